@@ -1,0 +1,56 @@
+// Mouse and keyboard, kept from SDL events only (our own tables, so events
+// pushed by tests count exactly like real ones).
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// Windows virtual-key codes used by the game.
+enum Key : int {
+  kKeyBackspace = 8,
+  kKeyTab = 9,
+  kKeyReturn = 13,
+  kKeyEscape = 27,
+  kKeySpace = 32,
+  kKeyLeft = 37,
+  kKeyUp = 38,
+  kKeyRight = 39,
+  kKeyDown = 40,
+  kKeyLShift = 160,
+  kKeyRShift = 161,
+  kKeyLControl = 162,
+  kKeyRControl = 163,
+  kKeyLAlt = 164,  // left Option
+  kKeyRAlt = 165,
+  // letters 'A'..'Z' are 65..90, digits '0'..'9' are 48..57
+};
+
+enum MouseButton : int { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3 };
+
+// Drains SDL's event queue into the tables. Flip() and every query below
+// call it, so callers never need to.
+void PollEvents();
+
+int MouseX();  // logical pixels of the 1024x768 surface
+int MouseY();
+bool MouseDown(int button);
+int MouseHit(int button);  // presses since the last read; the read resets it
+bool KeyDown(int key);
+int KeyHit(int key);  // presses since the last read; the read resets it
+// Next typed character (Latin-1 code, or 8/13/27 from Backspace, Return,
+// Esc), 0 when none is waiting.
+int GetChar();
+// A button or key still physically held after a flush reads as up until
+// released and pressed again.
+void FlushMouse();  // buttons, hits and wheel
+void FlushKeys();   // keys, hits and typed characters
+// A close request from the window system; pending until read.
+bool AppTerminate();
+void HideMouse();
+void ShowMouse();
+
+// Resets every table (tests).
+void ResetInput();
+
+}  // namespace plat
