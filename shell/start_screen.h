@@ -1,0 +1,83 @@
+// The title screen: sky, drifting clouds and landscape (also the backdrop of
+// the other menu screens), a frame, the title and seven buttons.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "shell/clouds.h"
+
+// Start screen codes returned by TStartScreen::Run.
+enum StartCode : int {
+  kCodeNewGarden = 1,
+  kCodeMyGardens = 2,
+  kCodeOnlineGallery = 3,
+  kCodeOptions = 4,
+  kCodeMoreGames = 5,
+  kCodeCredits = 6,
+  kCodeExit = 7,
+};
+
+extern const std::string PathBmpSSSky;
+extern const std::string PathBmpSSFrame;
+extern const std::string PathBmpCloud1;
+extern const std::string PathBmpCloud2;
+extern const std::string PathBmpCloud3;
+extern const std::string PathBmpSSBtNew;
+extern const std::string PathBmpSSBtNew2;
+extern const std::string PathBmpSSBtMyGardens;
+extern const std::string PathBmpSSBtMyGardens2;
+extern const std::string PathBmpSSBtOptions;
+extern const std::string PathBmpSSBtOptions2;
+extern const std::string PathBmpSSBtExit;
+extern const std::string PathBmpSSBtExit2;
+
+// A title-screen button: two centred pictures; hovered over the normal
+// picture's area less 5 px at the top, borders excluded.
+class TPrzycisk {
+ public:
+  virtual ~TPrzycisk() = default;
+  static std::unique_ptr<TPrzycisk> Konstruktor(const std::string& normalPath,
+                                                const std::string& highlightPath, int cx, int cy,
+                                                int code);
+  // Sets and returns `highlighted` from the mouse; sounds on coming over.
+  virtual int SprawdzZaznaczenieMyszka();
+  virtual void SprawdzZaznaczenieKursorem(int selection);
+  virtual void Rysuj();
+
+  int cx = 0;
+  int cy = 0;
+  plat::ImageRef normalImage;
+  plat::ImageRef highlightImage;
+  int code = 0;
+  int highlighted = 0;
+};
+
+class TStartScreen {
+ public:
+  TStartScreen();
+  virtual ~TStartScreen() = default;
+
+  // One frame of the scene; backdropOnly stops after the landscape and
+  // leaves alpha blending, alpha `fade` and scale 1.
+  virtual void Rysuj(int backdropOnly);
+  virtual void PrzesunKursor(int up);
+  virtual void SprawdzPrzyciski();
+  // The frame loop; returns the activated button's code. A close request
+  // ends the program.
+  virtual int Run();
+
+  plat::ImageRef backdrop[2];
+  plat::ImageRef skyImage;
+  plat::ImageRef frameImage;
+  plat::ImageRef titleImage;
+  plat::ImageRef cloudImage1, cloudImage2, cloudImage3;
+  TChmurki clouds;
+  std::vector<std::unique_ptr<TPrzycisk>> buttons;
+  int selection = 0;
+  float fade = 0.0f;
+};
+
+extern TStartScreen* sScreen;
