@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "shell/globals.h"
+#include "shell/shadowed_text.h"
 #include "sound/sound_engine.h"
 
 TAnimButton* reseter = nullptr;
@@ -153,7 +154,10 @@ void TTextAnimButton::Draw() {
   if (visible == 0) return;
   plat::DrawImage(image, x, y, isOver != 0 || selected != 0 ? overFrame : outFrame);
   plat::SetFont(font);
-  // Caption drawing follows once the shadowed text helper is in.
+  const float left = x + width / 2 - static_cast<float>(plat::TextWidth(caption) / 2) + textOffsetX;
+  const float top = y + height / 2 - static_cast<float>(plat::TextHeight() / 2) + textOffsetY;
+  DrawShadowedText(caption, static_cast<int>(left), static_cast<int>(top), nullptr, 0, 255, 255,
+                   255);
 }
 
 void TTextAnimButton::OnOver() { PlayUiSfx("przycisk"); }
