@@ -1,0 +1,3 @@
+#include "saves/saves_manager.h"
+
+TSavesManager* savesMgr = nullptr;
