@@ -62,5 +62,7 @@ std::string ExecutablePath();  // /proc/self/exe
 // The folder that holds the application folder ("X.app"), or the
 // executable's own folder, becomes the working directory.
 void SetWorkingDirFromExecutable();
+// The folder SetWorkingDirFromExecutable picks for an executable path.
+std::string WorkingDirFor(const std::string& exePath);
 
 }  // namespace plat

@@ -39,6 +39,9 @@ void SetClockHook(std::function<std::uint32_t()> clock);
 // "15:06:10".
 std::string CurrentDate();
 std::string CurrentTime();
+// The same for a given moment (seconds since the epoch), in local time.
+std::string DateAt(std::int64_t when);
+std::string TimeAt(std::int64_t when);
 
 // Counts ticks at hz from its start; Reset sets the count to 0 without
 // moving the phase.
