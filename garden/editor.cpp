@@ -1,0 +1,141 @@
+#include "garden/editor.h"
+
+#include <cstdint>
+
+#include "garden/background.h"
+#include "garden/garden.h"
+#include "garden/help.h"
+#include "garden/palette.h"
+#include "garden/save_as_box.h"
+#include "platform/gfx.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "saves/saves_manager.h"
+#include "shell/globals.h"
+#include "shell/options.h"
+#include "sound/sound_engine.h"
+#include "widgets/dialogs.h"
+#include "widgets/kvl_button.h"
+#include "widgets/main_menu.h"
+
+std::function<void(int)> editorFrameHook;
+
+namespace {
+
+constexpr int kAmbientIntervalMs = 5000;
+// Where a gallery download is stored.
+const char* const kGalleryFile = "data/temp";
+
+// "gfx/backgrounds/plaza" gives "plaza".
+std::string BackgroundKey() {
+  std::string key = bgManager->current ? bgManager->current->path : std::string();
+  const size_t slash = key.rfind('/');
+  if (slash != std::string::npos) key = key.substr(slash + 1);
+  const size_t dot = key.rfind('.');
+  if (dot != std::string::npos) key = key.substr(0, dot);
+  return key;
+}
+
+const char* MusicFor(const std::string& key) {
+  if (key == "plaza" || key == "market" || key == "plac") return "muzyka3";
+  return "muzyka2";
+}
+
+std::string AmbientPackFor(const std::string& key) {
+  if (key == "wiocha") return "wioska";
+  if (key == "plaza" || key == "market" || key == "plac") return key;
+  return "parki";
+}
+
+std::string WithoutExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+}  // namespace
+
+int StartGarden(const std::string& fileName) {
+  plat::FlushMouse();
+  if (fileName.empty()) {
+    saveAsBox->text.clear();
+    if (bgManager->Run() == 0) return 0;
+  } else {
+    saveAsBox->text = savesMgr->currentName;
+    garden->LoadObjects(fileName);
+  }
+
+  const std::string key = BackgroundKey();
+  soundEngine->PlayMusic(MusicFor(key));
+
+  int running = 1;
+  int saving = 0;
+  int noClickYet = 1;
+  std::uint32_t lastAmbient = plat::Millisecs();
+  paletteMenu->hideAllSubmenuButtons();
+
+  for (int frame = 0; running != 0; ++frame) {
+    if (plat::ElapsedMs(plat::Millisecs(), lastAmbient) > kAmbientIntervalMs) {
+      soundEngine->PlaySoundPack(AmbientPackFor(key));
+      lastAmbient = plat::Millisecs();
+    }
+    if (plat::MouseDown(plat::kMouseLeft)) noClickYet = 0;
+
+    plat::Cls();
+    bgManager->DrawBackground();
+    garden->DrawObjects();
+    paletteMenu->Draw();
+    gardenMenu->Draw();
+    if (palette->current != nullptr) reseter->Draw();
+    dialogList->Draw();
+    if (helpShow != 0 && noClickYet == 1) help->Draw();
+    if (saving == 1) saveAsBox->Draw();
+    garden->DrawCoursor();
+    if (editorFrameHook) editorFrameHook(frame);
+    plat::Flip();
+
+    const int answer = dialogList->Check();
+    if (answer == 1) saving = 1;
+    if (answer == -1) running = 0;
+    if (answer == 2) garden->RemoveObjects(1);
+
+    if (dialogList->current != nullptr) continue;
+    if (saving == 1) {
+      running = saveAsBox->check();
+      continue;
+    }
+
+    const int d = paletteMenu->Check();
+    if (d <= -100 && bgManager->SetGrass(-d - 100, 0) != 0) soundEngine->PlaySfx("trawa");
+    if (d > 0) palette->selectBrush(d);
+    // A submenu head or a grass choice leaves the player with the shovel.
+    if (d < 0) palette->selectBrush(0);
+
+    const int e = gardenMenu->Check();
+    if (e != 0) {
+      dialogList->ShowDialog(e);
+      palette->selectBrush(0);
+    }
+    if (palette->current != nullptr && reseter->State() != 0) palette->selectBrush(0);
+    garden->StateCheck();
+    if (plat::AppTerminate()) plat::EndProgram(0);
+  }
+
+  helpShow = 0;
+  if (saving == 1) {
+    if (fileName.empty()) savesMgr->currentName.clear();
+    // A gallery garden always gets a base of its own, so that saving two
+    // downloads under their own names never overwrites the first.
+    if (saveAsBox->text != savesMgr->currentName || fileName == kGalleryFile) {
+      garden->SaveObjects(saveAsBox->text, "");
+    } else {
+      garden->SaveObjects(saveAsBox->text, WithoutExtension(fileName));
+    }
+  }
+  dialogList->ShowDialog(0);
+  garden->RemoveObjects(1);
+  soundEngine->PlayMusic("muzyka1");
+  WriteOptions();
+  return 0;
+}
