@@ -45,7 +45,7 @@ struct PaletteGroup {
   int first, count;  // its items in kPaletteItems
 };
 
-const ButtonEntry kPaletteItems[] = {
+constexpr ButtonEntry kPaletteItems[] = {
     // fountains
     {20, 315, 184, 144, "gfx/icons/fontanna1.png", 5, 1},
     {64, 453, 133, 125, "gfx/icons/fontanna2.png", 6, 1},
@@ -115,7 +115,7 @@ struct BrushEntry {
 };
 
 // One loading step after each group; a group ends where the next begins.
-const BrushEntry kBrushes[] = {
+constexpr BrushEntry kBrushes[] = {
     // fountains
     {"gfx/brushes/fontanna3", 5, Fountain, 0},
     {"gfx/brushes/fontanna1", 6, Fountain, 0},
@@ -186,7 +186,7 @@ const BrushEntry kBrushes[] = {
 };
 
 // Where each brush group ends in kBrushes (loading steps 13 to 18).
-const int kBrushGroupEnds[] = {3, 9, 18, 47, 57, 61};
+constexpr int kBrushGroupEnds[] = {3, 9, 18, 47, 57, 61};
 
 struct SoundEntry {
   const char* path;
@@ -213,7 +213,8 @@ const SoundEntry kPacks[] = {
     {"sfx/wioska", "wioska"}, {"sfx/plac", "plac"},
 };
 
-static_assert(std::size(kBrushes) == kBrushGroupEnds[std::size(kBrushGroupEnds) - 1]);
+static_assert(static_cast<int>(std::size(kBrushes)) ==
+              kBrushGroupEnds[std::size(kBrushGroupEnds) - 1]);
 static_assert(std::size(kPaletteItems) == 42);
 
 void AddButton(TMainMenu* menu, const ButtonEntry& e, bool item) {
