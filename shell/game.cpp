@@ -1,13 +1,116 @@
 #include "shell/game.h"
 
+#include "garden/background.h"
+#include "garden/garden.h"
+#include "garden/help.h"
+#include "garden/palette.h"
+#include "garden/save_as_box.h"
+#include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/input.h"
+#include "platform/settings.h"
 #include "platform/system.h"
+#include "saves/saves_manager.h"
+#include "shell/cursor.h"
+#include "shell/display_mode.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/loader.h"
+#include "shell/options.h"
+#include "shell/start_screen.h"
+#include "sound/sound_engine.h"
+#include "widgets/dialogs.h"
+#include "widgets/kvl_button.h"
+#include "widgets/main_menu.h"
 
 Edition gEdition = Edition::Floravia;
+std::string portal;
+
+namespace {
+
+void LoadPackagerSettings() {
+  plat::LoadSettings(bundleDir + "settings.ini");
+  ogHost = plat::Setting("ogHost", ogHost);
+  moreGamesPage = plat::Setting("moreGamesPage", moreGamesPage);
+  loaderCaption = plat::Setting("loaderCaption", loaderCaption);
+  ogReferer = plat::Setting("ogReferer", ogReferer);
+}
+
+void CreateGlobals() {
+  sScreen = new TStartScreen();
+  savesMgr = new TSavesManager();
+  paletteMenu = new TMainMenu();
+  gardenMenu = new TMainMenu();
+  reseter = new TAnimButton();
+  bgManager = new TBgManager();
+  palette = new TPalette();
+  dialogList = new TDialogsList();
+  garden = new TGarden();
+  saveAsBox = new TSaveAsBox();
+  soundEngine = new TSoundEngine();
+  cursor = new TCursor();
+  help = new THelp();
+}
+
+void RegisterContent() {
+  // Loading steps 3 to 19 come after the catalogue's groups.
+  for (int step = 3; step <= 19; ++step) loader->Update();
+}
+
+[[noreturn]] void MoreGames() {
+  if (gEdition == Edition::Floravia) switchToWindowed();
+  plat::OpenURL(moreGamesPage + "?id=" + portal);
+  plat::Delay(1000);
+  plat::EndProgram(0);
+}
+
+}  // namespace
+
+void StartUp(bool playIntro) {
+  plat::SetAppTitle("Floravia");
+  bundleDir = GetBundleResourceURL("", "");
+  LoadPackagerSettings();
+  GetDataFolders();
+  loader = new TLoader();
+  ReadOptions();
+  RunGraphics(fullScreen != 0 ? 1 : 0, 0);
+  loader->Update();
+  CreateGlobals();
+  loader->Update();
+  RegisterContent();
+  soundEngine->Update(soundVol, musicVol);
+  soundEngine->PlayMusic("muzyka1");
+  plat::HideMouse();
+  (void)playIntro;  // no intro screen yet
+  plat::SeedRnd(plat::Millisecs());
+}
+
+void MainLoop() {
+  for (;;) {
+    // Nothing pressed before reaches the title screen.
+    plat::FlushMouse();
+    plat::FlushKeys();
+    const int code = sScreen->Run();
+    switch (code) {
+      case kCodeMoreGames:
+        MoreGames();
+      case kCodeExit:
+        soundEngine->StopMusic();
+        plat::EndProgram(0);
+      default:
+        // Screens still to come: back to the title screen.
+        break;
+    }
+  }
+}
 
 int RunGame(Edition edition) {
   gEdition = edition;
+  portal = edition == Edition::Floravia ? "floravia&os=mac" : "floravia";
   try {
-    return 0;
+    plat::SetWorkingDirFromExecutable();
+    StartUp(true);
+    MainLoop();
   } catch (const plat::ProgramExit& e) {
     return e.status;
   }
