@@ -1,6 +1,7 @@
 #include "shell/game.h"
 
 #include "garden/background.h"
+#include "garden/editor.h"
 #include "garden/garden.h"
 #include "garden/help.h"
 #include "garden/palette.h"
@@ -11,6 +12,7 @@
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
+#include "shell/catalogue.h"
 #include "shell/cursor.h"
 #include "shell/display_mode.h"
 #include "shell/folders.h"
@@ -54,7 +56,9 @@ void CreateGlobals() {
 
 void RegisterContent() {
   // Loading steps 3 to 19 come after the catalogue's groups.
-  for (int step = 3; step <= 19; ++step) loader->Update();
+  const LoadingStep step = [] { loader->Update(); };
+  RegisterLayoutsDialogsMenus(step);
+  RegisterBrushesAndSounds(step);
 }
 
 [[noreturn]] void MoreGames() {
@@ -92,6 +96,9 @@ void MainLoop() {
     plat::FlushKeys();
     const int code = sScreen->Run();
     switch (code) {
+      case kCodeNewGarden:
+        StartGarden("");
+        break;
       case kCodeMoreGames:
         MoreGames();
       case kCodeExit:
