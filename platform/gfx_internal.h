@@ -1,0 +1,99 @@
+// Shared between the drawing layer's files; not for the game.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+
+namespace plat {
+
+namespace gfxi {
+
+// A GL texture made from pixels kept in memory. It belongs to the display
+// generation that made it; after a reopen it is made again on first use.
+struct TextureSlot {
+  GLuint id = 0;
+  int generation = -1;
+};
+
+// The open display's generation (0 while none is open). Every opening gets
+// a new one.
+int Generation();
+bool HaveDisplay();
+
+// Binds nothing; returns the texture id valid in this generation, uploading
+// the pixels when needed. 0 without a display.
+GLuint EnsureTexture(TextureSlot& slot, const Pixmap& pm, bool filtered, bool mipmapped);
+void ReleaseTexture(TextureSlot& slot);
+
+// Batched quads. tex 0 draws untextured.
+struct Vertex {
+  float x, y, u, v;
+  std::uint8_t r, g, b, a;
+};
+void QueueQuad(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+               float v1);
+void FlushBatch();
+// The colour (tint and alpha, clamped) that queued quads get.
+std::array<std::uint8_t, 4> CurrentRgba();
+void CurrentScale(float& sx, float& sy);
+
+// Drawing state back to what a new display starts with; sets GL up for it.
+void ResetDrawingState();
+void ApplyGlState();  // after a context switch or a render-target change
+
+// The render target is the logical 1024x768 surface: the back buffer when
+// the drawable has that size, else an offscreen framebuffer.
+void BindLogicalTarget();
+
+// Window coordinates (SDL events) to logical pixels and back.
+void WindowToLogical(int wx, int wy, int& lx, int& ly);
+void LogicalToWindow(int lx, int ly, int& wx, int& wy);
+
+// Pixel decoding shared by images and pixmaps.
+PixmapRef DecodePng(const std::uint8_t* data, size_t size);
+PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size);
+constexpr int kMaxSide = 8192;
+
+}  // namespace gfxi
+
+// An image font: 256 glyphs, rendered once into an atlas kept in memory.
+class Font {
+ public:
+  struct Glyph {
+    int atlasX = 0, atlasY = 0, w = 0, h = 0;  // bitmap in the atlas
+    int left = 0, top = 0;                     // bearing from pen / baseline
+    int advance = 0;
+  };
+
+  static FontRef FromMemory(const std::uint8_t* data, size_t size, int pixelHeight, bool smooth);
+
+  int Width(const std::string& text) const;
+  int Height() const { return height_; }
+  void Draw(const std::string& text, float x, float y);
+
+ private:
+  std::array<Glyph, 256> glyphs_{};
+  Pixmap atlas_;
+  gfxi::TextureSlot texture_;
+  int height_ = 0;
+  int ascender_ = 0;
+  bool smooth_ = true;
+
+ public:
+  ~Font();
+};
+
+namespace gfxi {
+// The built-in font, used while no font is current.
+Font& DefaultFont();
+void ResetFont();  // the default font becomes current
+}  // namespace gfxi
+
+}  // namespace plat
