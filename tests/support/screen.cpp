@@ -102,8 +102,9 @@ void Push(SDL_Event& e) {
 }
 
 std::vector<std::string>& TempDirs() {
-  static std::vector<std::string> dirs;
-  return dirs;
+  // Never freed: the removal at exit runs after static destructors may have.
+  static auto* dirs = new std::vector<std::string>;
+  return *dirs;
 }
 
 void RemoveTempDirs() {

@@ -1,0 +1,201 @@
+// Pixels without a display: decoding, saving, resizing, collisions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "support/screen.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+plat::Pixmap Solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                   std::uint8_t a = 255) {
+  plat::Pixmap pm;
+  pm.width = w;
+  pm.height = h;
+  pm.hasAlpha = a != 255;
+  for (int i = 0; i < w * h; ++i) pm.rgba.insert(pm.rgba.end(), {r, g, b, a});
+  return pm;
+}
+
+const std::string& Dir() {
+  static const std::string dir = testsupport::MakeTempDir();
+  return dir;
+}
+
+TEST(Pixmaps, PngAndJpegRoundTripAndAreToldApartByContent) {
+  plat::Pixmap pm = Solid(16, 8, 200, 100, 50);
+  const std::string png = Dir() + "pm.png", jpg = Dir() + "pm.png.jpg";
+  ASSERT_TRUE(plat::SavePixmapPNG(pm, png, 5));
+  ASSERT_TRUE(plat::SavePixmapJPEG(pm, jpg, 75));
+
+  plat::PixmapRef a = plat::LoadPixmap(png);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->width, 16);
+  EXPECT_EQ(a->height, 8);
+  EXPECT_FALSE(a->hasAlpha);
+  EXPECT_EQ(a->rgba, pm.rgba);
+
+  // A JPEG is read by its bytes whatever the name says.
+  std::string bytes = ReadAll(jpg);
+  plat::PixmapRef b = plat::LoadPixmapFromMemory(bytes);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->width, 16);
+  EXPECT_NEAR(b->At(5, 5)[0], 200, 4);
+  EXPECT_NEAR(b->At(5, 5)[1], 100, 4);
+  EXPECT_NEAR(b->At(5, 5)[2], 50, 4);
+  EXPECT_EQ(b->At(5, 5)[3], 255);
+  // Baseline (SOF0) with three components.
+  size_t sof = bytes.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[sof + 9]), 3);
+
+  plat::ImageRef img = plat::LoadImageFromMemory(ReadAll(png));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->Width(), 16);
+}
+
+TEST(Pixmaps, PngAlphaSurvivesSaving) {
+  plat::Pixmap pm = Solid(3, 3, 10, 20, 30, 77);
+  ASSERT_TRUE(plat::SavePixmapPNG(pm, Dir() + "alpha.png", 9));
+  plat::PixmapRef back = plat::LoadPixmap(Dir() + "alpha.png");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->hasAlpha);
+  EXPECT_EQ(back->At(1, 1)[3], 77);
+}
+
+TEST(Pixmaps, CorruptOrHugePicturesGiveNothing) {
+  plat::Pixmap pm = Solid(32, 32, 1, 2, 3);
+  ASSERT_TRUE(plat::SavePixmapPNG(pm, Dir() + "ok.png", 5));
+  ASSERT_TRUE(plat::SavePixmapJPEG(pm, Dir() + "ok.jpg", 75));
+  const std::string png = ReadAll(Dir() + "ok.png"), jpg = ReadAll(Dir() + "ok.jpg");
+
+  std::string pngBadData = png;
+  pngBadData[pngBadData.size() / 2] ^= 0x55;  // CRC no longer matches
+  std::string jpgGarbage = jpg.substr(0, 200) + std::string(400, '\x13');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"not a picture", "hello, garden"},
+      {"png signature only", png.substr(0, 8)},
+      {"png cut short", png.substr(0, png.size() / 2)},
+      {"png damaged", pngBadData},
+      {"jpeg markers only", jpg.substr(0, 4)},
+      {"jpeg cut in the header", jpg.substr(0, 100)},
+      {"jpeg garbage scan", jpgGarbage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(plat::LoadPixmapFromMemory(c.bytes));
+    EXPECT_FALSE(plat::LoadImageFromMemory(c.bytes));
+  }
+
+  // More than 8192 a side is refused; 8192 itself is fine.
+  for (int w : {8192, 8193}) {
+    SCOPED_TRACE(w);
+    plat::Pixmap wide = Solid(w, 1, 9, 9, 9);
+    ASSERT_TRUE(plat::SavePixmapPNG(wide, Dir() + "wide.png", 1));
+    ASSERT_TRUE(plat::SavePixmapJPEG(wide, Dir() + "wide.jpg", 50));
+    EXPECT_EQ(static_cast<bool>(plat::LoadPixmap(Dir() + "wide.png")), w == 8192);
+    EXPECT_EQ(static_cast<bool>(plat::LoadPixmap(Dir() + "wide.jpg")), w == 8192);
+  }
+}
+
+TEST(Pixmaps, ResizeIsBilinear) {
+  plat::Pixmap pm = Solid(2, 1, 0, 0, 0);
+  pm.At(1, 0)[0] = 255;
+  plat::PixmapRef big = plat::ResizePixmap(pm, 4, 1);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width, 4);
+  EXPECT_EQ(big->At(0, 0)[0], 0);
+  EXPECT_NEAR(big->At(1, 0)[0], 64, 1);
+  EXPECT_NEAR(big->At(2, 0)[0], 191, 1);
+  EXPECT_EQ(big->At(3, 0)[0], 255);
+  plat::PixmapRef small = plat::ResizePixmap(Solid(256, 192, 40, 50, 60), 192, 144);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->At(100, 100)[1], 50);
+  EXPECT_FALSE(plat::ResizePixmap(pm, 0, 5));
+}
+
+TEST(Pixmaps, GrabNeedsADisplay) { EXPECT_FALSE(plat::GrabPixmap(0, 0, 10, 10)); }
+
+// Collisions -----------------------------------------------------------------
+
+// A 4x4 picture with one pixel of the given alpha at (2, 1), the rest clear.
+plat::ImageRef OnePixel(int alpha) {
+  plat::Pixmap pm = Solid(4, 4, 255, 255, 255, 0);
+  pm.hasAlpha = true;
+  pm.At(2, 1)[3] = static_cast<std::uint8_t>(alpha);
+  return plat::ImageFromPixmap(pm, plat::kNoImageFlags);
+}
+
+TEST(Collisions, SolidFromAlpha128) {
+  const struct {
+    int alpha;
+    bool solid;
+  } cases[] = {{0, false}, {127, false}, {128, true}, {255, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    plat::ImageRef img = OnePixel(c.alpha);
+    EXPECT_EQ(img->Solid(0, 2, 1), c.solid);
+    EXPECT_EQ(plat::ImageRectCollide(img, 0, 100, 100, 0, 0, 1024, 768), c.solid);
+    plat::ImageRef other = OnePixel(255);
+    EXPECT_EQ(plat::ImagesCollide(img, 0, 0, 0, other, 0, 0, 0), c.solid);
+  }
+}
+
+TEST(Collisions, RectangleAgainstPixelsAtPosition) {
+  plat::ImageRef img = OnePixel(255);  // the solid pixel lands on (12, 21)
+  const struct {
+    float rx, ry, rw, rh;
+    bool hit;
+  } cases[] = {
+      {12, 21, 1, 1, true},   {11, 20, 1, 1, false},  {7, 16, 10, 10, true}, {13, 21, 5, 5, false},
+      {10, 10, 4, 11, false}, {15, 25, -3, -4, true}, {12, 21, 0, 0, false}, {10, 20, 2, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rx << "," << c.ry << " " << c.rw << "x" << c.rh);
+    EXPECT_EQ(plat::ImageRectCollide(img, 0, 10, 20, c.rx, c.ry, c.rw, c.rh), c.hit);
+  }
+  // The handle moves the picture: with it at (2, 1) the pixel is on (10, 20).
+  img->SetHandle(2, 1);
+  EXPECT_TRUE(plat::ImageRectCollide(img, 0, 10, 20, 10, 20, 1, 1));
+  EXPECT_FALSE(plat::ImageRectCollide(img, 1, 10, 20, 0, 0, 100, 100));  // no frame 1
+  EXPECT_FALSE(plat::ImageRectCollide(nullptr, 0, 0, 0, 0, 0, 100, 100));
+  EXPECT_FALSE(plat::ImageRectCollide(plat::CreateEmptyImage(), 0, 0, 0, 0, 0, 100, 100));
+}
+
+TEST(Collisions, PicturesOverlapOnlyWhereBothAreSolid) {
+  // a: left column solid; b: right column solid; both 3x3.
+  plat::Pixmap pa = Solid(3, 3, 0, 0, 0, 0), pb = Solid(3, 3, 0, 0, 0, 0);
+  for (int y = 0; y < 3; ++y) {
+    pa.At(0, y)[3] = 255;
+    pb.At(2, y)[3] = 255;
+  }
+  plat::ImageRef a = plat::ImageFromPixmap(pa, 0), b = plat::ImageFromPixmap(pb, 0);
+  EXPECT_FALSE(plat::ImagesCollide(a, 0, 0, 0, b, 0, 0, 0));  // rectangles overlap, pixels not
+  EXPECT_TRUE(plat::ImagesCollide(a, 2, 0, 0, b, 0, 0, 0));   // a's column on b's
+  EXPECT_TRUE(plat::ImagesCollide(a, 2, 2, 0, b, 0, 0, 0));   // one row in common
+  EXPECT_FALSE(plat::ImagesCollide(a, 2, 3, 0, b, 0, 0, 0));  // just below
+  EXPECT_FALSE(plat::ImagesCollide(a, 3, 0, 0, b, 0, 0, 0));  // just right
+  b->SetHandle(2, 0);
+  EXPECT_TRUE(plat::ImagesCollide(a, 0, 0, 0, b, 0, 0, 0));  // handles line them up
+  // Masked pictures without alpha: black is clear for collisions as well.
+  plat::Pixmap black = Solid(2, 2, 0, 0, 0);
+  EXPECT_FALSE(
+      plat::ImagesCollide(plat::ImageFromPixmap(black, plat::kMasked), 0, 0, 0, a, 0, 0, 0));
+  EXPECT_TRUE(plat::ImagesCollide(plat::ImageFromPixmap(black, 0), 0, 0, 0, a, 0, 0, 0));
+}
+
+}  // namespace
