@@ -1,4 +1,5 @@
 // Drawing layer: pictures, drawing state, text, display reopening.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "platform/input.h"
 #include "support/screen.h"
 
 namespace {
@@ -420,6 +422,49 @@ TEST_F(GfxTest, FontsAreSizedAndSmoothOrSharp) {
 
   plat::SetFont(nullptr);  // back to the default font
   EXPECT_EQ(plat::TextHeight(), hs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GfxDisplay, LargerDrawableShowsTheSurfaceScaledWithBars) {
+  // 1280x1024 holds the surface at 1.25: 1280x960 with bars of 32 above and below.
+  plat::DisplayHandle h = plat::OpenDisplay(1280, 1024, 0, 60);
+  ASSERT_NE(h, 0);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
+  ASSERT_EQ(dw, 1280);
+  ASSERT_EQ(dh, 1024);
+  plat::SetColor(255, 0, 0);
+  plat::DrawRect(1014, 758, 10, 10);
+  // Grabs stay in logical pixels.
+  EXPECT_TRUE(PixelNear(1023, 767, kRed));
+  EXPECT_TRUE(PixelNear(1013, 757, kBlack));
+  plat::PixmapRef pm = plat::GrabPixmap(0, 0, 1024, 768);
+  ASSERT_TRUE(pm);
+  EXPECT_EQ(pm->width, 1024);
+
+  auto move = [](int wx, int wy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = wx;
+    e.motion.y = wy;
+    SDL_PushEvent(&e);
+  };
+  move(640, 512);  // the centre
+  EXPECT_EQ(plat::MouseX(), 512);
+  EXPECT_EQ(plat::MouseY(), 384);
+  move(1279, 10);  // over the top bar
+  EXPECT_EQ(plat::MouseX(), 1023);
+  EXPECT_EQ(plat::MouseY(), 0);
+  testsupport::PushMouseMove(100, 700);  // the helper maps back
+  EXPECT_EQ(plat::MouseX(), 100);
+  EXPECT_EQ(plat::MouseY(), 700);
+  plat::Flip();
+  plat::DrawRect(0, 0, 1, 1);
+  EXPECT_TRUE(PixelNear(0, 0, kRed));
+  plat::CloseDisplay(h);
 }
 
 }  // namespace
