@@ -1,6 +1,7 @@
 // HTTP GET (libcurl) and a plain TCP client for hand-built requests.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,15 @@ struct HttpResponse {
 // and "Host:". Connect within 10 s, at most 15 s without a byte, at most
 // 8 MiB of body; past any limit it counts as no answer.
 HttpResponse HttpGet(const std::string& address);
+
+// The limits above, for the GET and the TCP client; tests shorten them.
+struct NetLimits {
+  int connectMs = 10000;
+  int silentMs = 15000;
+  std::size_t maxBody = std::size_t{8} << 20;
+};
+void SetNetLimits(const NetLimits& limits);
+const NetLimits& CurrentNetLimits();
 
 class TcpClient {
  public:
