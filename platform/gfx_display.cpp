@@ -225,8 +225,17 @@ DisplayHandle OpenDisplay(int width, int height, int depth, int /*hz*/) {
   const bool full = depth != 0;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (full) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(gTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, width, height, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect bounds;
+  if (full && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    // Cover the whole screen from the start: without a window manager
+    // nobody moves a centred window into place.
+    x = bounds.x;
+    y = bounds.y;
+    width = bounds.w;
+    height = bounds.h;
+  }
+  SDL_Window* window = SDL_CreateWindow(gTitle.c_str(), x, y, width, height, flags);
   if (!window) return 0;
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
