@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/gfx.h"
+
 namespace {
 
 TEST(EndProgram, ThrowsTheStatusForMainToReturn) {
@@ -44,6 +46,34 @@ TEST(Messages, HooksReceiveMessagesAndAddressesInAWindow) {
   EXPECT_EQ(messages, std::vector<std::string>{"Nie mozna zaladowac sfx/x.ogg"});
   EXPECT_EQ(urls,
             std::vector<std::string>{"http://www.floravia.example/more-games?id=floravia&os=mac"});
+}
+
+TEST(Messages, InFullScreenBoxesAndAddressesEndTheProgram) {
+  plat::DisplayHandle display = plat::OpenDisplay(1024, 768, 16, 60);
+  ASSERT_NE(display, 0);
+  ASSERT_TRUE(plat::DisplayFullScreen());
+  int hooked = 0;
+  plat::SetMessageHook([&](const std::string&) { ++hooked; });
+  plat::SetOpenUrlHook([&](const std::string&) { ++hooked; });
+  std::function<void()> actions[] = {
+      [] { plat::Notify("Can't load image: gfx/x.png"); },
+      [] { plat::OpenURL("http://www.floravia.example/more-games?id=floravia"); },
+  };
+  for (auto& action : actions) {
+    testing::internal::CaptureStderr();
+    int status = 0;
+    try {
+      action();
+    } catch (const plat::ProgramExit& exit) {
+      status = exit.status;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GUI unavailable in fullscreen mode\n");
+    EXPECT_EQ(status, 1);
+  }
+  plat::CloseDisplay(display);
+  plat::SetMessageHook(nullptr);
+  plat::SetOpenUrlHook(nullptr);
+  EXPECT_EQ(hooked, 0);  // no box, no browser
 }
 
 TEST(Clock, ElapsedIsWrapSafe) {
