@@ -1,0 +1,151 @@
+// A garden of 2,000 objects made of the game's own brushes: placing one
+// more object, drawing a frame of it, and loading its garden file.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "garden/background.h"
+#include "garden/garden.h"
+#include "garden/palette.h"
+#include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "saves/saves_manager.h"
+#include "shell/globals.h"
+#include "sound/sound_engine.h"
+
+namespace {
+
+constexpr int kObjects = 2000;
+
+void MoveMouse(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  e.motion.windowID = w ? SDL_GetWindowID(w) : 0;
+  e.motion.x = x;  // a 1024x768 window maps one to one
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+  plat::PollEvents();
+}
+
+struct World {
+  World() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    bundleDir = FLORAVIA_RES_DIR;
+    char docs[] = "/tmp/floravia-bench-XXXXXX";
+    if (!mkdtemp(docs)) std::abort();
+    myDocsFolder = docs;
+    plat::CreateDirs(myDocsFolder + "/data");
+    plat::OpenDisplay(plat::kScreenWidth, plat::kScreenHeight, 0, 60);
+    soundEngine = new TSoundEngine();
+    savesMgr = new TSavesManager();
+    palette = new TPalette();
+    bgManager = new TBgManager();
+    garden = new TGarden();
+    bgManager->AddBackground("gfx/backgrounds/park");
+    soundEngine->AddSfx("sfx/droga.ogg", "droga");
+    soundEngine->AddSfx("sfx/kwiatki.ogg", "kwiatek");
+    soundEngine->AddSfx("sfx/krzaczki.ogg", "krzaczek");
+    soundEngine->AddSfx("sfx/krzew.ogg", "krzew");
+    soundEngine->AddSfx("sfx/krasnal.ogg", "krasnal");
+    soundEngine->AddSfx("sfx/fontanna1.ogg", "fontanna1");
+    palette->addBrush("gfx/brushes/kamyki1", 1000, Path, 0, 0);
+    palette->addBrush("gfx/brushes/bukiet1", 21, Flower, 0, 0);
+    palette->addBrush("gfx/brushes/kwiat3", 26, Flower, 0, 0);
+    palette->addBrush("gfx/brushes/drzewko6", 8, Plant, 0, 0);
+    palette->addBrush("gfx/brushes/krzew1", 32, Plant, 0, 0);
+    palette->addBrush("gfx/brushes/krasnal3", 1, Figure, 0, 0);
+    palette->addBrush("gfx/brushes/fontanna3", 5, Fountain, 0, 0);
+    // Spread over the screen, every rule ignored as a loaded file would.
+    const int ids[] = {1000, 1000, 21, 26, 21, 8, 32, 1, 26, 5};
+    plat::SeedRnd(7);
+    for (int i = 0; i < kObjects; ++i) {
+      palette->selectBrush(ids[i % 10]);
+      garden->AddObject(plat::Rand(0, 1023), plat::Rand(0, 767));
+    }
+    palette->selectBrush(0);
+    garden->SaveObjects("Bench", "data/bench");
+  }
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+// CanDraw over the whole garden, then the sorted insertion; the object is
+// taken out again untimed so the garden stays at 2,000.
+void BM_PlaceObject(benchmark::State& state) {
+  TheWorld();
+  const int id = static_cast<int>(state.range(0));
+  palette->selectBrush(id);
+  TBrush* b = palette->current;
+  int n = 0;
+  for (auto _ : state) {
+    const int x = 40 + (n * 97) % 940;
+    const int y = 40 + (n * 61) % 680;
+    ++n;
+    state.PauseTiming();
+    MoveMouse(x, y);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(garden->CanDraw(b));
+    garden->AddObject(x, y);
+    state.PauseTiming();
+    for (auto it = garden->objects.begin(); it != garden->objects.end(); ++it) {
+      if (it->brush == b && it->CentreX() == x && it->CentreY() == y) {
+        garden->objects.erase(it);
+        break;
+      }
+    }
+    state.ResumeTiming();
+  }
+  palette->selectBrush(0);
+}
+BENCHMARK(BM_PlaceObject)
+    ->Arg(21)    // flower: stops at the first blocking object
+    ->Arg(1)     // figure
+    ->Arg(5)     // fountain: tests every object under it
+    ->Arg(1000)  // path tile: only the layout mask
+    ->Unit(benchmark::kMicrosecond);
+
+// The layout and every object, finished on the GPU (one pixel read back).
+void BM_DrawGardenFrame(benchmark::State& state) {
+  TheWorld();
+  for (auto _ : state) {
+    plat::Cls();
+    bgManager->DrawBackground();
+    garden->DrawObjects();
+    benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
+  }
+}
+BENCHMARK(BM_DrawGardenFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame without objects, to tell the objects' share.
+void BM_DrawLayoutOnly(benchmark::State& state) {
+  TheWorld();
+  for (auto _ : state) {
+    plat::Cls();
+    bgManager->DrawBackground();
+    benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
+  }
+}
+BENCHMARK(BM_DrawLayoutOnly)->Unit(benchmark::kMillisecond);
+
+// Reading the file back, layout and grass pictures included.
+void BM_LoadGardenFile(benchmark::State& state) {
+  TheWorld();
+  for (auto _ : state) {
+    garden->LoadObjects("data/bench.sav");
+    if (garden->objects.size() != kObjects) state.SkipWithError("garden not restored");
+  }
+}
+BENCHMARK(BM_LoadGardenFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
