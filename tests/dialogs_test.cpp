@@ -146,9 +146,10 @@ TEST_F(DialogTest, FramePiecesLandWhereTheOffsetsPutThem) {
   plat::Cls();
   plat::SetBlend(plat::Blend::Alpha);
   plat::SetAlpha(1);
+  TDialogsList* const saved = dialogList;
   dialogList = list_.get();
   DrawDialogFrame(200, 200, 28, 2);
-  dialogList = nullptr;
+  dialogList = saved;
   float sx = 0, sy = 0;
   plat::GetScale(sx, sy);
   EXPECT_EQ(std::make_pair(sx, sy), std::make_pair(1.0f, 1.0f));
