@@ -41,6 +41,12 @@ void ApplyBlend(Blend blend) {
 }
 
 void ApplyScissor() {
+  // A full-surface viewport needs no scissor, and clears are faster without.
+  if (gState.vx <= 0 && gState.vy <= 0 && gState.vx + gState.vw >= kScreenWidth &&
+      gState.vy + gState.vh >= kScreenHeight) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
   glEnable(GL_SCISSOR_TEST);
   int w = std::max(gState.vw, 0), h = std::max(gState.vh, 0);
   glScissor(gState.vx, kScreenHeight - gState.vy - h, w, h);
@@ -141,8 +147,11 @@ GLuint EnsureTexture(TextureSlot& slot, const Pixmap& pm, bool filtered, bool mi
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pm.width, pm.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pm.rgba.data());
+  // BGRA is the drivers' native order (llvmpipe samples it markedly faster).
+  std::vector<std::uint8_t> bgra(pm.rgba);
+  for (size_t i = 0; i + 3 < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pm.width, pm.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               bgra.data());
   glBindTexture(GL_TEXTURE_2D, gBatch.texture);
   return slot.id;
 }

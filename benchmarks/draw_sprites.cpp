@@ -1,0 +1,156 @@
+// Frame time for N alpha-blended textured sprites: our batched GL layer
+// against SDL's own 2-D renderer (SDL_RenderCopy), offscreen, same run.
+// Each frame is cleared, drawn, and read back by one pixel so the GPU work
+// is finished inside the timing.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+
+namespace {
+
+constexpr int kSprite = 64;
+
+plat::Pixmap SpritePixels() {
+  plat::Pixmap pm;
+  pm.width = pm.height = kSprite;
+  pm.hasAlpha = true;
+  pm.rgba.resize(kSprite * kSprite * 4);
+  for (int y = 0; y < kSprite; ++y)
+    for (int x = 0; x < kSprite; ++x) {
+      float d = std::hypot(x - kSprite / 2.0f, y - kSprite / 2.0f) / (kSprite / 2.0f);
+      std::uint8_t* p = pm.At(x, y);
+      p[0] = static_cast<std::uint8_t>(40 + x * 3);
+      p[1] = static_cast<std::uint8_t>(200 - y * 2);
+      p[2] = 90;
+      p[3] = static_cast<std::uint8_t>(d >= 1 ? 0 : 255 * (1 - d));
+    }
+  return pm;
+}
+
+struct Pos {
+  float x, y;
+};
+
+std::vector<Pos> Positions(int n) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> rx(-kSprite / 2.0f, 1024), ry(-kSprite / 2.0f, 768);
+  std::vector<Pos> pos(n);
+  for (auto& p : pos) p = {rx(rng), ry(rng)};
+  return pos;
+}
+
+void BM_Ours(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  plat::DisplayHandle h = plat::OpenDisplay(1024, 768, 0, 60);
+  if (!h) {
+    state.SkipWithError("no display");
+    return;
+  }
+  plat::ImageRef sprite = plat::ImageFromPixmap(SpritePixels(), plat::kNoImageFlags);
+  auto pos = Positions(n);
+  plat::SetBlend(plat::Blend::Alpha);
+  for (auto _ : state) {
+    plat::Cls();
+    for (const Pos& p : pos) plat::DrawImage(sprite, p.x, p.y);
+    benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
+  }
+  state.counters["sprites"] = n;
+  plat::CloseDisplay(h);
+}
+
+void BM_SdlRenderer(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  SDL_Window* window =
+      SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, 0);
+  SDL_Renderer* renderer =
+      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!renderer) {
+    if (window) SDL_DestroyWindow(window);
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(renderer, &info);
+  state.SetLabel(info.name);
+  plat::Pixmap pm = SpritePixels();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pm.rgba.data(), kSprite, kSprite, 32,
+                                                            kSprite * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  auto pos = Positions(n);
+  std::uint32_t pixel = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const Pos& p : pos) {
+      SDL_FRect dst{p.x, p.y, static_cast<float>(kSprite), static_cast<float>(kSprite)};
+      SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    }
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    benchmark::DoNotOptimize(pixel);
+  }
+  state.counters["sprites"] = n;
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+}
+
+BENCHMARK(BM_Ours)->Arg(100)->Arg(500)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlRenderer)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Console output as usual, plus the real time per frame kept for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nsprites  ours ms/frame  SDL ms/frame  ours/SDL\n");
+  bool met = true;
+  for (int n : {100, 500, 2000}) {
+    std::string suffix = "/" + std::to_string(n) + "/real_time";
+    auto ours = reporter.times.find("BM_Ours" + suffix);
+    auto sdl = reporter.times.find("BM_SdlRenderer" + suffix);
+    if (ours == reporter.times.end() || sdl == reporter.times.end()) continue;
+    double ratio = ours->second / sdl->second;
+    met = met && ratio <= 1.0;
+    std::printf("%7d  %13.3f  %12.3f  %8.2f\n", n, ours->second, sdl->second, ratio);
+  }
+  std::printf("target ours/SDL <= 1 for every N: %s\n", met ? "met" : "NOT met");
+  benchmark::Shutdown();
+  SDL_Quit();
+  return 0;
+}
