@@ -335,15 +335,12 @@ void WriteIcon(const std::string& name, int w, int h, const IconPaint& paint) {
     cairo_restore(cr);
     cairo_pattern_t* p = cairo_pattern_create_radial(2 * w + w * 0.45, h * 0.4, 1, 2 * w + w / 2.0,
                                                      h / 2.0, w * 0.6);
-    Stop(p, 0, Hex(0xfffbe6), 0.7);
-    Stop(p, 0.75, Hex(0xd8f0b8), 0.55);
-    Stop(p, 1, Hex(0x90c070), 0.35);
+    Stop(p, 0, Hex(0xfffbe6), 0.55);
+    Stop(p, 0.7, Hex(0xe8f6d0), 0.35);
+    Stop(p, 1, Hex(0xffffff), 0.0);
     cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
+    cairo_fill(cr);
     cairo_pattern_destroy(p);
-    Set(cr, {1, 1, 1}, 0.6);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
   }
   SavePng(strip, "gfx/icons/" + name + ".png");
 }

@@ -609,9 +609,10 @@ void WriteLandscape() {
   PaintGrass(low, 0, 4242);
   cairo_t* lc = low.cr();
   cairo_rectangle(lc, 0, 0, kW, 256);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 60);
-  Stop(p, 0, Hex(0x5cb040), 0.8);
-  Stop(p, 1, Hex(0x5cb040), 0.0);
+  // continue the last hill of the upper piece without a seam
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 70);
+  Stop(p, 0, Hex(0x5cb040).Dark(0.15), 1.0);
+  Stop(p, 1, Hex(0x5cb040).Dark(0.15), 0.0);
   cairo_set_source(lc, p);
   cairo_fill(lc);
   cairo_pattern_destroy(p);

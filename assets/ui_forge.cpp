@@ -250,7 +250,7 @@ void WriteActionButtons() {
 // The dialog frame is cut from one painted panel. Corners 64x64, top edge
 // tiles 16x64, right 64x16, bottom 32x64, left 64x32, centre 8x8; the centre
 // is stretched over the inside, so the inside is one flat colour.
-const Rgb kPanel = Hex(0x3d7a36);
+const Rgb kPanel = Hex(0x4a3826);
 void WriteDialogFrame() {
   const int W = 256, H = 256;
   Canvas p(W, H);
@@ -263,7 +263,7 @@ void WriteDialogFrame() {
   RoundRect(cr, 7, 7, W - 14, H - 14, 26);
   Line(cr, Hex(0xc8904a), 4);
   RoundRect(cr, 14.5, 14.5, W - 29, H - 29, 20);
-  Line(cr, Hex(0xe8f6c0), 1.5, 0.8);
+  Line(cr, Hex(0xf0dcb0), 1.5, 0.7);
   // little leaves on the corners
   Rng rng("dialog-leaves");
   for (auto [x, y] :
@@ -380,8 +380,8 @@ void TextPicture(const std::string& path, int w, int h, const std::vector<std::s
 void WriteDialogTexts() {
   // Centred on (495, 290) in the dialog, above the buttons at y 310.
   TextPicture("gfx/text/clear.png", 460, 60, {"Clear the whole garden?"}, 30, Hex(0xffffff), kInk);
-  TextPicture("gfx/text/save.png", 460, 76, {"Save your garden before", "going back to the menu?"},
-              27, Hex(0xffffff), kInk);
+  TextPicture("gfx/text/save.png", 460, 60, {"Save your garden before leaving?"}, 27, Hex(0xffffff),
+              kInk);
 }
 
 // --- title screen -----------------------------------------------------------------
@@ -584,10 +584,17 @@ void WriteLogo() {
   }
   TextPicture("gfx/logo/tagline.png", 529, 34, {"playful games for everyone"}, 24, Hex(0x2a4a8a),
               {1, 1, 1});
+  // Letters stand at fixed left edges, so each picture starts at its glyph.
   for (char ch : std::string("kelvora")) {
-    Canvas c(64, 64);
     std::string s(1, ch);
-    FancyText(c.cr(), s, 32, 52, 64, {1, 1, 1}, Hex(0x1a1a3a), 3.5);
+    int w;
+    {
+      Canvas probe(8, 8);
+      UseFont(probe.cr(), 64);
+      w = int(TextWidth(probe.cr(), s)) + 12;
+    }
+    Canvas c(w, 66);
+    FancyText(c.cr(), s, w / 2.0, 52, 64, {1, 1, 1}, Hex(0x1a1a3a), 3.5);
     SavePng(c, "gfx/logo/" + s + ".png");
   }
 }
