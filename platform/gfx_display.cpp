@@ -119,9 +119,9 @@ void PresentFbo() {
   glDrawArrays(GL_QUADS, 0, 4);
 }
 
-void Pace() {
+void Pace(int hz) {
   const std::uint64_t freq = SDL_GetPerformanceFrequency();
-  const std::uint64_t period = freq / 60;
+  const std::uint64_t period = freq / hz;
   std::uint64_t now = SDL_GetPerformanceCounter();
   if (gDisplay.nextFrame > now) {
     std::uint64_t waitMs = (gDisplay.nextFrame - now) * 1000 / freq;
@@ -292,8 +292,10 @@ void Flip(bool vsync) {
   }
   if (gDisplay.fbo) PresentFbo();
   SDL_GL_SwapWindow(gDisplay.window);
-  // Where vsync cannot be had, or was not asked for, sleep to 60 Hz.
-  if (!vsync || SDL_GL_GetSwapInterval() != 1) Pace();
+  // Where vsync cannot be had, or was not asked for, sleep to 60 Hz. With
+  // vsync the swap waits; a cap well above 60 only stops a driver that
+  // accepts vsync without waiting (Xvfb) from spinning.
+  Pace(vsync && SDL_GL_GetSwapInterval() == 1 ? 120 : 60);
   gfxi::BindLogicalTarget();
   gfxi::ApplyGlState();
   PollEvents();

@@ -336,6 +336,21 @@ TEST(GfxDisplay, ListsSixteenAndEightBitProbeModes) {
   EXPECT_TRUE(m8);
 }
 
+TEST_F(GfxTest, FlipWaitsForTheNextSixtiethRatherThanRacing) {
+  // Lower bounds only: a busy machine makes it slower, never faster.
+  const struct {
+    bool vsync;
+    Uint64 minMs;  // for 12 frames
+  } cases[] = {{false, 12 * 1000 / 60 - 10}, {true, 12 * 1000 / 120 - 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vsync);
+    plat::Flip(c.vsync);
+    Uint64 start = SDL_GetTicks64();
+    for (int i = 0; i < 12; ++i) plat::Flip(c.vsync);
+    EXPECT_GE(SDL_GetTicks64() - start, c.minMs);
+  }
+}
+
 TEST_F(GfxTest, GrabbedFrameIsInLogicalPixelsAndOpaque) {
   plat::SetColor(0, 255, 0);
   plat::SetAlpha(0.5f);
