@@ -317,6 +317,21 @@ TEST_F(NetTest, ConnectGivesUpOnAServerThatNeverAccepts) {
   EXPECT_TRUE(hung);
 }
 
+TEST_F(NetTest, WritingToAPeerThatStopsReadingGivesUpAfterTheLimit) {
+  plat::NetLimits limits;
+  limits.silentMs = 500;
+  plat::SetNetLimits(limits);
+  LoopbackServer server([](int, LoopbackServer& s) { s.StaySilent(); });  // never reads
+  plat::TcpClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
+  std::string block(1 << 20, 'x');
+  auto start = Clock::now();
+  bool failed = false;
+  for (int i = 0; i < 256 && !failed; ++i) failed = !client.Write(block);  // beyond any buffer
+  EXPECT_TRUE(failed);
+  EXPECT_LT(SecondsSince(start), 5.0);
+}
+
 TEST_F(NetTest, WritingToAClosedPeerNeverRaisesSigpipe) {
   // With the default action a SIGPIPE would end this test program.
   auto previous = ::signal(SIGPIPE, SIG_DFL);
