@@ -81,7 +81,19 @@ void WriteOgg(const std::string& rel, const std::vector<Buf>& ch, float quality)
   std::fclose(f);
 }
 
-void WriteMono(const std::string& rel, Buf b, float quality = 0.4f) {
+// Removes the slow drift that plucked-noise voices leave behind.
+void DcBlock(Buf& b) {
+  double x1 = 0, y1 = 0;
+  for (float& v : b) {
+    double y = v - x1 + 0.997 * y1;
+    x1 = v;
+    y1 = y;
+    v = float(y);
+  }
+}
+
+void WriteMono(const std::string& rel, Buf b, float level, float quality = 0.4f) {
+  DcBlock(b);
   // gentle fades against clicks, then normalise to a soft peak
   size_t fade = std::min<size_t>(b.size() / 4, 200);
   for (size_t i = 0; i < fade; ++i) {
@@ -90,7 +102,7 @@ void WriteMono(const std::string& rel, Buf b, float quality = 0.4f) {
   }
   float peak = 1e-6f;
   for (float v : b) peak = std::max(peak, std::abs(v));
-  for (float& v : b) v *= 0.7f / peak;
+  for (float& v : b) v *= level / peak;
   WriteOgg(rel, {b}, quality);
 }
 
@@ -445,6 +457,7 @@ Buf Baa(Rng&) {
 struct Effect {
   const char* path;
   std::function<Buf(Rng&)> make;
+  float level = 0.7f;  // peak; the ambience and the interface ticks stay in the background
 };
 
 // --- music ------------------------------------------------------------------------------
@@ -487,8 +500,10 @@ class Mixer {
       out[1][i % n_] += wr[(i + 37) % wr.size()];
     }
     float peak = 1e-6f;
-    for (auto& c : out)
+    for (auto& c : out) {
+      DcBlock(c);
       for (float v : c) peak = std::max(peak, std::abs(v));
+    }
     for (auto& c : out)
       for (float& v : c) v *= 0.8f / peak;
     return {out[0], out[1]};
@@ -615,12 +630,15 @@ std::vector<Buf> Compose(const Song& s) {
       mix.Put(at + Len(beat * b),
               Bass(Midi(tones[b == 0 ? 0 : (bar % 2 ? 2 : 0)] - 24), beat * 1.8), 0.5, 0);
     // pluck arpeggio in eighths
-    static const int pattern[] = {0, 1, 2, 1, 3, 1, 2, 1};
+    // every other eight-bar section changes the arpeggio and the lead voice
+    bool alt = (bar / 8) % 2;
+    static const int patterns[2][8] = {{0, 1, 2, 1, 3, 1, 2, 1}, {0, 2, 1, 3, 2, 1, 3, 2}};
+    const int* pattern = patterns[alt];
     for (int e = 0; e < 8; ++e) {
       int t = pattern[e] == 3 ? tones[0] + 12 : tones[pattern[e]];
       size_t sw = (e % 2) ? size_t(eighth * s.swing) : 0;
       mix.Put(at + e * eighth + sw, Pluck(Midi(t + 12), beat * 1.5, rng, 0.5 + 0.2 * s.bright),
-              0.16, (e % 2 ? 0.35 : -0.35));
+              0.12, (e % 2 ? 0.35 : -0.35));
     }
     // melody: phrases span two bars; the form is A A B A over eight bars
     int section = (bar / 2) % 4;
@@ -635,10 +653,10 @@ std::vector<Buf> Compose(const Song& s) {
           int midi = s.root + 12 + kPenta[pi % 5] + 12 * (pi / 5);
           size_t t0 = at + (pos - (secondHalf ? 8 : 0)) * eighth;
           if (pos % 2) t0 += size_t(eighth * s.swing);
-          if (s.bells)
-            mix.Put(t0, Bell(Midi(midi), beat * d * 0.5 + 0.8), 0.2, 0.15);
+          if (s.bells != alt)
+            mix.Put(t0, Bell(Midi(midi), beat * d * 0.5 + 0.8), 0.3, 0.15);
           else
-            mix.Put(t0, Pluck(Midi(midi), beat * d * 0.5 + 0.6, rng, 0.7), 0.3, 0.15);
+            mix.Put(t0, Pluck(Midi(midi), beat * d * 0.5 + 0.6, rng, 0.7), 0.4, 0.15);
         }
         pos += d;
       }
@@ -685,35 +703,35 @@ void AddSoundJobs(std::vector<Job>& jobs) {
       {"sfx/krzaczki.ogg", [](Rng& r) { return Rustle(r, 0.5, 1.0); }},
       {"sfx/krzew.ogg", [](Rng& r) { return Rustle(r, 0.7, 0.7); }},
       {"sfx/kwiatki.ogg", [](Rng&) { return Pop(); }},
-      {"sfx/przycisk.ogg", [](Rng& r) { return Tick(r); }},
-      {"sfx/thumb.ogg", [](Rng& r) { return SoftClick(r); }},
+      {"sfx/przycisk.ogg", [](Rng& r) { return Tick(r); }, 0.5f},
+      {"sfx/thumb.ogg", [](Rng& r) { return SoftClick(r); }, 0.55f},
       {"sfx/trawa.ogg", [](Rng& r) { return Swish(r); }},
       {"sfx/usowanie.ogg", [](Rng& r) { return Dig(r); }},
       // ambient packs
-      {"sfx/parki/ptaki1.ogg", [](Rng& r) { return Birdsong(r, 2.5); }},
-      {"sfx/parki/ptaki2.ogg", [](Rng& r) { return Birdsong(r, 3.0); }},
-      {"sfx/parki/ptaki3.ogg", [](Rng& r) { return Birdsong(r, 2.0); }},
-      {"sfx/parki/ptaki4.ogg", [](Rng& r) { return Birdsong(r, 3.5); }},
-      {"sfx/wioska/kury.ogg", [](Rng& r) { return Cluck(r); }},
-      {"sfx/wioska/krowa.ogg", [](Rng& r) { return Moo(r); }},
-      {"sfx/wioska/owca.ogg", [](Rng& r) { return Baa(r); }},
-      {"sfx/wioska/ptaki.ogg", [](Rng& r) { return Birdsong(r, 2.5); }},
-      {"sfx/plaza/fale1.ogg", [](Rng& r) { return Waves(r, 4.0); }},
-      {"sfx/plaza/fale2.ogg", [](Rng& r) { return Waves(r, 5.0); }},
-      {"sfx/plaza/mewy1.ogg", [](Rng& r) { return Gull(r); }},
-      {"sfx/plaza/mewy2.ogg", [](Rng& r) { return Gull(r); }},
-      {"sfx/market/gwar1.ogg", [](Rng& r) { return Murmur(r, 4.0); }},
-      {"sfx/market/gwar2.ogg", [](Rng& r) { return Murmur(r, 3.0); }},
-      {"sfx/market/dzwonek1.ogg", [](Rng& r) { return HandBell(r, 880, 3); }},
-      {"sfx/market/dzwonek2.ogg", [](Rng& r) { return HandBell(r, 660, 2); }},
-      {"sfx/plac/golebie1.ogg", [](Rng& r) { return Coo(r); }},
-      {"sfx/plac/golebie2.ogg", [](Rng& r) { return Coo(r); }},
-      {"sfx/plac/fontanna.ogg", [](Rng& r) { return Trickle(r, 4.0); }},
+      {"sfx/parki/ptaki1.ogg", [](Rng& r) { return Birdsong(r, 2.5); }, 0.45f},
+      {"sfx/parki/ptaki2.ogg", [](Rng& r) { return Birdsong(r, 3.0); }, 0.45f},
+      {"sfx/parki/ptaki3.ogg", [](Rng& r) { return Birdsong(r, 2.0); }, 0.45f},
+      {"sfx/parki/ptaki4.ogg", [](Rng& r) { return Birdsong(r, 3.5); }, 0.45f},
+      {"sfx/wioska/kury.ogg", [](Rng& r) { return Cluck(r); }, 0.45f},
+      {"sfx/wioska/krowa.ogg", [](Rng& r) { return Moo(r); }, 0.45f},
+      {"sfx/wioska/owca.ogg", [](Rng& r) { return Baa(r); }, 0.45f},
+      {"sfx/wioska/ptaki.ogg", [](Rng& r) { return Birdsong(r, 2.5); }, 0.45f},
+      {"sfx/plaza/fale1.ogg", [](Rng& r) { return Waves(r, 4.0); }, 0.45f},
+      {"sfx/plaza/fale2.ogg", [](Rng& r) { return Waves(r, 5.0); }, 0.45f},
+      {"sfx/plaza/mewy1.ogg", [](Rng& r) { return Gull(r); }, 0.45f},
+      {"sfx/plaza/mewy2.ogg", [](Rng& r) { return Gull(r); }, 0.45f},
+      {"sfx/market/gwar1.ogg", [](Rng& r) { return Murmur(r, 4.0); }, 0.45f},
+      {"sfx/market/gwar2.ogg", [](Rng& r) { return Murmur(r, 3.0); }, 0.45f},
+      {"sfx/market/dzwonek1.ogg", [](Rng& r) { return HandBell(r, 880, 3); }, 0.45f},
+      {"sfx/market/dzwonek2.ogg", [](Rng& r) { return HandBell(r, 660, 2); }, 0.45f},
+      {"sfx/plac/golebie1.ogg", [](Rng& r) { return Coo(r); }, 0.45f},
+      {"sfx/plac/golebie2.ogg", [](Rng& r) { return Coo(r); }, 0.45f},
+      {"sfx/plac/fontanna.ogg", [](Rng& r) { return Trickle(r, 4.0); }, 0.45f},
   };
   for (const auto& e : effects)
     jobs.push_back([&e] {
       Rng rng(e.path);
-      WriteMono(e.path, e.make(rng));
+      WriteMono(e.path, e.make(rng), e.level);
     });
 }
 
