@@ -82,35 +82,51 @@ void Tuft(cairo_t* cr, double cx, double by, double wdt, double hgt, Rng& rng) {
   }
 }
 
-// Leafy mass: a dark silhouette with lit clusters on top of it.
+// Leafy mass: a shaded silhouette, lit clumps on top of it, and small
+// leaves picked out in light and shade so it reads as foliage.
 void Foliage(cairo_t* cr, double cx, double cy, double rx, double ry, const Rgb& leaf, Rng& rng,
              int clusters) {
   BlobPath(cr, cx, cy, rx, ry, 14, 0.12, rng);
-  Set(cr, leaf.Dark(0.45));
+  Set(cr, leaf.Dark(0.32));
   cairo_fill_preserve(cr);
-  Outline(cr, leaf.Dark(0.65), std::max(1.0, rx * 0.03));
+  Outline(cr, leaf.Dark(0.6), std::max(1.0, rx * 0.025));
   struct C {
     double x, y, r;
   };
   std::vector<C> cs;
-  for (int i = 0; i < clusters; ++i) {
+  for (int i = 0; i < clusters + clusters / 2; ++i) {
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.72;
-    double r = std::min(rx, ry) * rng.Range(0.28, 0.42);
+    double r = std::min(rx, ry) * rng.Range(0.24, 0.38);
     cs.push_back({cx + std::cos(a) * rx * d, cy + std::sin(a) * ry * d, r});
   }
   std::sort(cs.begin(), cs.end(), [](const C& a, const C& b) { return a.y > b.y; });
   for (auto& c : cs) {
-    BlobPath(cr, c.x, c.y, c.r, c.r * 0.9, 9, 0.18, rng);
-    Rgb tone = leaf.Mix(leaf.Light(0.2), (cy + ry - c.y) / (2 * ry));
+    BlobPath(cr, c.x, c.y, c.r, c.r * 0.9, 9, 0.2, rng);
+    double up = (cy + ry - c.y) / (2 * ry);  // higher clumps catch more light
+    Rgb tone = leaf.Mix(leaf.Light(0.35), up);
     FillLit(cr, c.x, c.y, c.r, tone, true);
-    Outline(cr, leaf.Dark(0.4), std::max(0.6, c.r * 0.05), 0.45);
+    Outline(cr, leaf.Dark(0.45), std::max(0.6, c.r * 0.04), 0.4);
+    // small leaves along the clump's lit top
+    int n = std::max(3, int(c.r / 2.5));
+    for (int k = 0; k < n; ++k) {
+      double a = kPi * rng.Range(1.05, 1.95), d = c.r * rng.Range(0.45, 0.85);
+      double lx = c.x + std::cos(a) * d, ly = c.y + std::sin(a) * d;
+      cairo_save(cr);
+      cairo_translate(cr, lx, ly);
+      cairo_rotate(cr, a + rng.Range(-0.5, 0.5));
+      cairo_scale(cr, std::max(1.2, c.r * 0.2), std::max(0.7, c.r * 0.1));
+      cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+      cairo_restore(cr);
+      Set(cr, tone.Light(rng.Range(0.2, 0.45)), 0.75);
+      cairo_fill(cr);
+    }
   }
   // sun-lit specks
   for (int i = 0; i < clusters * 2; ++i) {
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.8;
     double x = cx + std::cos(a) * rx * d - rx * 0.15, y = cy + std::sin(a) * ry * d - ry * 0.2;
-    Ellipse(cr, x, y, rx * 0.05, ry * 0.035);
-    Set(cr, leaf.Light(0.55), 0.55);
+    Ellipse(cr, x, y, rx * 0.04, ry * 0.03);
+    Set(cr, leaf.Light(0.6), 0.55);
     cairo_fill(cr);
   }
 }
