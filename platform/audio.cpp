@@ -64,19 +64,14 @@ class SoundImpl : public Sound {
     if (!gDevice.open || pcm_.empty()) return nullptr;
     if (chunk_ && chunkGeneration_ == gDevice.generation) return chunk_;
     DropChunk();
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, channels_, rate_, gDevice.format,
-                                                 gDevice.channels, gDevice.freq);
-    if (!stream) return nullptr;
-    bool ok = SDL_AudioStreamPut(stream, pcm_.data(),
-                                 static_cast<int>(pcm_.size() * sizeof(Sint16))) == 0 &&
-              SDL_AudioStreamFlush(stream) == 0;
-    int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
-    converted_.resize(static_cast<std::size_t>(std::max(available, 0)));
-    int got = available > 0 ? SDL_AudioStreamGet(stream, converted_.data(), available) : 0;
-    SDL_FreeAudioStream(stream);
-    if (got <= 0) return nullptr;
-    converted_.resize(static_cast<std::size_t>(got));
-    chunk_ = Mix_QuickLoad_RAW(converted_.data(), static_cast<Uint32>(converted_.size()));
+    Uint8* bytes = reinterpret_cast<Uint8*>(pcm_.data());
+    std::size_t size = pcm_.size() * sizeof(Sint16);
+    if (gDevice.format != AUDIO_S16SYS || gDevice.channels != channels_ || gDevice.freq != rate_) {
+      if (!Convert()) return nullptr;
+      bytes = converted_.data();
+      size = converted_.size();
+    }
+    chunk_ = Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(size));
     chunkGeneration_ = gDevice.generation;
     return chunk_;
   }
@@ -88,6 +83,34 @@ class SoundImpl : public Sound {
   }
 
  private:
+  // In slices: one huge put makes the stream's queue churn the heap.
+  bool Convert() {
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, channels_, rate_, gDevice.format,
+                                                 gDevice.channels, gDevice.freq);
+    if (!stream) return false;
+    converted_.clear();
+    const std::size_t slice = 16384 * static_cast<std::size_t>(channels_);
+    bool ok = true;
+    auto drain = [&] {
+      int available = SDL_AudioStreamAvailable(stream);
+      if (available <= 0) return;
+      std::size_t at = converted_.size();
+      converted_.resize(at + static_cast<std::size_t>(available));
+      int got = SDL_AudioStreamGet(stream, converted_.data() + at, available);
+      converted_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+    };
+    for (std::size_t at = 0; ok && at < pcm_.size(); at += slice) {
+      std::size_t count = std::min(slice, pcm_.size() - at);
+      ok = SDL_AudioStreamPut(stream, pcm_.data() + at, static_cast<int>(count * sizeof(Sint16))) ==
+           0;
+      drain();
+    }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    drain();
+    SDL_FreeAudioStream(stream);
+    return ok && !converted_.empty();
+  }
+
   std::string path_;
   bool loop_;
   std::vector<Sint16> pcm_;  // interleaved, as decoded
