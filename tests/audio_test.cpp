@@ -266,8 +266,12 @@ TEST_F(AudioTest, PlayedSoundReachesTheOutputAtItsVolume) {
   ASSERT_EQ(format, AUDIO_S16LSB);
 
   auto once = plat::LoadSound(tone_, false);
-  auto loop = plat::LoadSound(tone_, true);
+  // Already in the device's format: played as decoded, without conversion.
+  std::string deviceTone = dir_ + "/device.ogg";
+  WriteSineOgg(deviceTone, 440, 0.5, 0.25, channels, rate);
+  auto loop = plat::LoadSound(deviceTone, true);
   ASSERT_NE(once, nullptr);
+  ASSERT_NE(loop, nullptr);
   for (float volume : {1.0f, 0.5f, 1.5f}) {
     plat::PlaySound(once, volume);  // the channel isn't kept: it plays on to its end
     plat::Delay(450);
@@ -298,6 +302,8 @@ TEST_F(AudioTest, PlayedSoundReachesTheOutputAtItsVolume) {
     EXPECT_NEAR(bursts[i].ms, 250, 30);
     EXPECT_NEAR(bursts[i].hz, 440, 15);
   }
+  EXPECT_NEAR(bursts[3].rms / bursts[0].rms, 1.0, 0.02);
+  EXPECT_NEAR(bursts[3].hz, 440, 15);
   EXPECT_GE(bursts[3].ms, 450);   // the loop played past the tone's end
   EXPECT_LE(bursts[3].ms, 1000);  // and stopped when asked
 }
