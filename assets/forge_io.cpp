@@ -378,6 +378,8 @@ void WriteSheet(const std::string& file) {
   cairo_destroy(cr);
   cairo_surface_write_to_png(s, file.c_str());
   cairo_surface_destroy(s);
+  for (auto& e : gSheet) cairo_surface_destroy(e.thumb);
+  gSheet.clear();
 }
 
 }  // namespace forge

@@ -472,7 +472,7 @@ void AddGardenJobs(std::vector<Job>& jobs) {
       // Beds drawn over the lower part of the small flower items 6-7 and
       // 8-10, so those flowers look planted; their tops follow the flowers.
       {"kwiatek6-7", 97, 37, Bed(16, 17, 15)},
-      {"kwiatek8-9-10", 128, 69, Bed(26, 38, 49)},
+      {"kwiatek8-9-10", 128, 69, Bed(23, 37, 49)},
       {"kwiaty", 126, 123, group({{33, 0.3, 0.97, 0.95}, {31, 0.66, 0.97, 0.6}})},
       {"kwiat1", 130, 102, OfBrush(b, 31)},
       {"kwiat2", 87, 80, OfBrush(b, 32)},
