@@ -1,7 +1,8 @@
 // Frame time for N alpha-blended textured sprites: our batched GL layer
 // against SDL's own 2-D renderer (SDL_RenderCopy), offscreen, same run.
 // Each frame is cleared, drawn, and read back by one pixel so the GPU work
-// is finished inside the timing.
+// is finished inside the timing. Both sides sample the nearest texel (SDL's
+// default scale quality), so they do the same work per pixel.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
