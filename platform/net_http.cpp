@@ -89,8 +89,9 @@ HttpResponse HttpGet(const std::string& address) {
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
 
-  // A server that accepts and closes without a byte gave an empty answer.
-  if (result == CURLE_OK || result == CURLE_GOT_NOTHING) {
+  // The answer runs to the close: a server that closes without a byte gave
+  // an empty one, and one that closes short of its length gave what it sent.
+  if (result == CURLE_OK || result == CURLE_GOT_NOTHING || result == CURLE_PARTIAL_FILE) {
     response.ok = true;
     response.status = static_cast<int>(status);
     response.body = std::move(download.body);

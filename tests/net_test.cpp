@@ -165,6 +165,8 @@ TEST_F(NetTest, AnswersCountWhateverTheirStatus) {
       {"HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nabcdef", 500, "abc"},
       {"HTTP/1.0 200 OK\r\n\r\n", 200, ""},  // an empty body
       {"", 0, ""},  // accepted and closed without a byte: empty, not failed
+      {"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nshort", 200, "short"},  // up to the close
+      {"HTTP/1.0 200 OK\r\nX: cut in the header", 200, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
