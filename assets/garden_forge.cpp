@@ -352,31 +352,48 @@ IconPaint Bed(double t0, double t1, double t2) {
     cairo_t* cr = c.cr();
     double w = c.w(), h = c.h();
     Rng rng("bed" + std::to_string(w));
+    auto top = [&](double x) {
+      return x < w / 2 ? t0 + (t1 - t0) * (x / (w / 2)) : t1 + (t2 - t1) * ((x - w / 2) / (w / 2));
+    };
+    // soil mound first, then the wooden planter's front board over its foot
     cairo_new_path(cr);
-    cairo_move_to(cr, 2, h - 2);
-    cairo_line_to(cr, 2, t0 + 4);
-    cairo_curve_to(cr, w * 0.2, t0 - 2, w * 0.35, t1, w * 0.5, t1);
-    cairo_curve_to(cr, w * 0.65, t1, w * 0.8, t2 - 2, w - 2, t2 + 4);
-    cairo_line_to(cr, w - 2, h - 2);
+    cairo_move_to(cr, 3, h - 3);
+    for (double x = 3; x <= w - 3; x += 4) cairo_line_to(cr, x, top(x) - 2 * std::sin(x * 0.3));
+    cairo_line_to(cr, w - 3, h - 3);
     cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, std::min({t0, t1, t2}), 0, h);
-    Stop(p, 0, Hex(0x8a5a34));
-    Stop(p, 1, Hex(0x5a3a1e));
+    Set(cr, Hex(0x6a4426));
+    cairo_fill(cr);
+    for (int i = 0; i < int(w / 2.5); ++i) {
+      double x = rng.Range(4, w - 4);
+      cairo_new_path(cr);
+      cairo_move_to(cr, x, top(x) + 4);
+      cairo_line_to(cr, x + rng.Range(-2.5, 2.5), top(x) - rng.Range(2, 6));
+      Set(cr, Hex(0x5aae3a).Mix(Hex(0x9ad85a), rng.Uni()));
+      cairo_set_line_width(cr, 1.6);
+      cairo_stroke(cr);
+    }
+    double boardTop = std::max({t0, t1, t2}) * 0.5 + h * 0.5 - 2;
+    boardTop = std::min(boardTop, h - 12);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 1, top(1) + 6);
+    for (double x = 1; x <= w - 1; x += 4) cairo_line_to(cr, x, std::max(top(x) + 6, 0.0));
+    cairo_line_to(cr, w - 1, h - 1);
+    cairo_line_to(cr, 1, h - 1);
+    cairo_close_path(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, boardTop, 0, h);
+    Stop(p, 0, Hex(0xc88a4a));
+    Stop(p, 1, Hex(0x8a5a2a));
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
-    Set(cr, Hex(0x3a2410));
+    Set(cr, Hex(0x4a2a10));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    for (int i = 0; i < int(w / 3); ++i) {
-      double x = rng.Range(4, w - 4);
-      double top =
-          x < w / 2 ? t0 + (t1 - t0) * (x / (w / 2)) : t1 + (t2 - t1) * ((x - w / 2) / (w / 2));
-      cairo_new_path(cr);
-      cairo_move_to(cr, x, top + 5);
-      cairo_line_to(cr, x + rng.Range(-2, 2), top - rng.Range(1, 5));
-      Set(cr, Hex(0x5aae3a).Mix(Hex(0x9ad85a), rng.Uni()));
-      cairo_set_line_width(cr, 1.6);
+    for (double x = 20; x < w - 8; x += 24) {  // plank joints
+      cairo_move_to(cr, x, top(x) + 8);
+      cairo_line_to(cr, x, h - 2);
+      Set(cr, Hex(0x5a3414), 0.7);
+      cairo_set_line_width(cr, 1);
       cairo_stroke(cr);
     }
   };

@@ -322,6 +322,78 @@ void Flowerbed(cairo_t* cr, double x0, double y0, double x1, double y1, Rng& rng
   }
 }
 
+void Barrel(cairo_t* cr, double x, double y) {
+  cairo_arc(cr, x, y, 20, 0, 2 * kPi);
+  Shade(cr, x - 20, y - 20, x + 20, y + 20, Hex(0xa8743a));
+  Line(cr, Hex(0x4a2a10), 2);
+  cairo_arc(cr, x, y, 14, 0, 2 * kPi);
+  Line(cr, Hex(0x5a5a5a), 2.5);
+}
+
+void Sandcastle(cairo_t* cr, double x, double y, Rng& rng) {
+  BlobPath(cr, x, y, 70, 48, 12, 0.12, rng);
+  Set(cr, Hex(0xf0dca8));
+  cairo_fill_preserve(cr);
+  Line(cr, Hex(0xc8a870), 2);
+  for (int i = 0; i < 3; ++i) {
+    double tx = x - 28 + i * 28, ty = y - 6 + (i == 1 ? -8 : 0);
+    cairo_rectangle(cr, tx - 11, ty - 16, 22, 26);
+    Shade(cr, tx - 11, 0, tx + 11, 0, Hex(0xe8c888));
+    Line(cr, Hex(0x9a7a48), 1.5);
+    for (int k = 0; k < 3; ++k) {
+      cairo_rectangle(cr, tx - 11 + k * 8, ty - 21, 6, 6);
+      Set(cr, Hex(0xe8c888));
+      cairo_fill(cr);
+    }
+  }
+  cairo_move_to(cr, x, y - 40);
+  cairo_line_to(cr, x, y - 24);
+  Line(cr, Hex(0x6a4a2a), 1.5);
+  cairo_move_to(cr, x, y - 40);
+  cairo_line_to(cr, x + 12, y - 36);
+  cairo_line_to(cr, x, y - 32);
+  Set(cr, Hex(0xe8383a));
+  cairo_fill(cr);
+  // bucket
+  cairo_new_path(cr);
+  cairo_move_to(cr, x + 44, y + 10);
+  cairo_line_to(cr, x + 64, y + 10);
+  cairo_line_to(cr, x + 60, y + 32);
+  cairo_line_to(cr, x + 48, y + 32);
+  cairo_close_path(cr);
+  Shade(cr, x + 44, 0, x + 64, 0, Hex(0x3a8ae8));
+  Line(cr, Hex(0x1a3a6a), 1.5);
+}
+
+void VegetablePatch(cairo_t* cr, double x, double y, double w, double h, Rng& rng) {
+  RoundRect(cr, x, y, w, h, 8);
+  Set(cr, Hex(0x6a4426));
+  cairo_fill_preserve(cr);
+  Line(cr, Hex(0x9a7a50), 4);
+  for (double ry = y + 18; ry < y + h - 8; ry += 26) {
+    cairo_move_to(cr, x + 8, ry + 6);
+    cairo_line_to(cr, x + w - 8, ry + 6);
+    Line(cr, Hex(0x4a2a14), 3, 0.6);
+    for (double rx = x + 16; rx < x + w - 8; rx += 18) {
+      for (int k = 0; k < 3; ++k) {
+        cairo_save(cr);
+        cairo_translate(cr, rx, ry);
+        cairo_rotate(cr, -kPi / 2 + (k - 1) * 0.6);
+        cairo_scale(cr, 8, 3.5);
+        cairo_arc(cr, 1, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        Set(cr, Hex(0x5ab83a).Mix(Hex(0x8ad85a), rng.Uni()));
+        cairo_fill(cr);
+      }
+      if (rng.Uni() < 0.5) {
+        cairo_arc(cr, rx, ry + 6, 3.5, 0, 2 * kPi);
+        Set(cr, Hex(0xf08a2a));
+        cairo_fill(cr);
+      }
+    }
+  }
+}
+
 // --- the layouts -----------------------------------------------------------------
 // Each paints the layout's fixed features on a transparent layer; their opaque
 // pixels become the mask, together with the bands under the game's buttons.
@@ -342,6 +414,7 @@ void Wiocha(const Canvas& c, Rng& rng) {
   Shade(cr, 0, 50, 0, 62, Hex(0x8a5a2a));
   Line(cr, Hex(0x4a2a10), 1.5);
   Flowerbed(cr, 600, 40, 780, 120, rng);
+  VegetablePatch(cr, -10, 330, 110, 170, rng);
 }
 
 void Plaza(const Canvas& c, Rng& rng) {
@@ -407,6 +480,7 @@ void Plaza(const Canvas& c, Rng& rng) {
       Line(cr, Hex(0x3a9a3a), 7);
     }
   }
+  Sandcastle(cr, 90, 620, rng);
 }
 
 void Park(const Canvas& c, Rng& rng) {
@@ -429,6 +503,8 @@ void Park(const Canvas& c, Rng& rng) {
   Lamp(cr, 400, 80);
   Lamp(cr, 680, 80);
   Water(c.cr(), 880, 100, 120, 70, rng);
+  Bench(cr, 6, 430);
+  Lamp(cr, 40, 350);
 }
 
 void Hotdog(const Canvas& c, Rng& rng) {
@@ -454,6 +530,8 @@ void Hotdog(const Canvas& c, Rng& rng) {
     Umbrella(cr, x + 6, 96, 40, Hex(0x3aa04a), Hex(0xffffff));
   }
   Hedge(cr, 0, 1030, 180, 26, rng);
+  Barrel(cr, 40, 420);
+  Bench(cr, 6, 480);
 }
 
 void Plac(const Canvas& c, Rng& rng) {
@@ -490,6 +568,12 @@ void Plac(const Canvas& c, Rng& rng) {
   }
   Lamp(cr, 60, 130);
   Lamp(cr, 960, 130);
+  for (double y : {380.0, 560.0}) {
+    cairo_arc(cr, 40, y, 26, 0, 2 * kPi);
+    Shade(cr, 0, y - 26, 0, y + 26, Hex(0xb8643a));
+    Line(cr, Hex(0x5a2a10), 2);
+    Flowerbed(cr, 22, y - 16, 58, y + 16, rng);
+  }
 }
 
 void Market(const Canvas& c, Rng& rng) {
@@ -504,6 +588,16 @@ void Market(const Canvas& c, Rng& rng) {
     cairo_move_to(cr, x - 20, 167);
     cairo_line_to(cr, x + 20, 167);
     Line(cr, Hex(0x6a4a2a), 1);
+  }
+  Barrel(cr, 36, 400);
+  Barrel(cr, 50, 446);
+  cairo_rectangle(cr, 4, 480, 60, 44);
+  Shade(cr, 0, 480, 0, 524, Hex(0xc89a5a));
+  Line(cr, Hex(0x6a4a2a), 1.5);
+  for (int i = 0; i < 6; ++i) {
+    cairo_arc(cr, 14 + (i % 3) * 18, 490 + (i / 3) * 12, 7, 0, 2 * kPi);
+    FillLit(cr, 14 + (i % 3) * 18, 490 + (i / 3) * 12, 7, Hex(0xe8c020), true);
+    Line(cr, {0, 0, 0}, 0.6, 0.4);
   }
 }
 
