@@ -284,6 +284,25 @@ TEST_F(GardenTest, PathsUnderShadowsUnderPictures) {
   EXPECT_TRUE(testsupport::PixelNear(365, 300, {200, 200, 0}, 3));  // tile alone
 }
 
+TEST_F(GardenTest, PreviewIsTintedRedWhereTheBrushMayNotGo) {
+  palette->selectBrush(kFlower);  // (250, 100, 200) at alpha 0.6 over black
+  struct Case {
+    int x, y;
+    testsupport::Rgba colour;
+  } cases[] = {{400, 400, {150, 60, 120}}, {100, 100, {150, 0, 0}}};
+  for (const Case& c : cases) {
+    testsupport::PushMouseMove(c.x, c.y);
+    plat::SetClsColor(0, 0, 0);
+    plat::Cls();
+    garden->DrawCoursor();
+    EXPECT_TRUE(testsupport::PixelNear(c.x + 5, c.y + 5, c.colour, 6)) << c.x;
+    int r, g, b;
+    plat::GetColor(r, g, b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+    EXPECT_FLOAT_EQ(plat::GetAlpha(), 1.0f);
+  }
+}
+
 TEST_F(GardenTest, ABrushMissingItsPicturesIsNeverPlaced) {
   TBrush* broken = Brush(kBroken);
   ASSERT_NE(broken, nullptr);
