@@ -157,6 +157,8 @@ Buf Tone(double secs, const std::function<double(double)>& f, double attack, dou
     for (int h = 1; h <= harmonics; ++h) v += std::sin(ph * h) / (h * h);
     b[i] = float(v * Env(t, attack, decay));
   }
+  size_t fade = std::min<size_t>(b.size() / 2, Len(0.005));  // no click at the cut
+  for (size_t i = 0; i < fade; ++i) b[b.size() - 1 - i] *= float(i) / fade;
   return b;
 }
 
@@ -226,15 +228,17 @@ Buf Splash(Rng& rng, double size) {
   return Reverb(b, 0.25, 0.4);
 }
 
-Buf Boing() {  // a playful spring
+Buf Boing() {  // a playful spring: wobbling pitch that settles and sinks a little
   Buf b = Tone(
-      0.6,
+      0.7,
       [](double t) {
-        return 170 + 260 * (1 - std::exp(-t * 7)) +
-               40 * std::sin(t * 2 * kPi * 14) * std::exp(-t * 5);
+        return 230 * (1 + 0.32 * std::sin(2 * kPi * 11 * t) * std::exp(-t * 3.5)) * (1 - 0.25 * t);
       },
-      0.004, 0.18, 3);
-  return Reverb(b, 0.15, 0.2);
+      0.003, 0.22, 3);
+  Buf twang = Tone(
+      0.25, [](double t) { return 900 * (1 - t); }, 0.001, 0.04, 2);
+  Add(b, twang, 0, 0.25f);
+  return Reverb(b, 0.12, 0.2);
 }
 
 Buf Rustle(Rng& rng, double secs, double bright) {
@@ -307,20 +311,26 @@ Buf Birdsong(Rng& rng, double secs) {
   double base = rng.Range(2600, 4200);
   while (t < secs - 0.3) {
     int notes = 2 + rng.Int(5);
-    double f0 = base * rng.Range(0.85, 1.2), sweep = rng.Range(-0.6, 0.6);
+    double f0 = base * rng.Range(0.85, 1.2);
+    bool down = rng.Uni() < 0.6;
     for (int n = 0; n < notes && t < secs - 0.2; ++n) {
-      double d = rng.Range(0.05, 0.13);
-      double fa = f0 * (1 + 0.1 * n * sweep);
-      Buf note = Tone(
-          d + 0.05,
-          [=](double tt) { return fa * (1 + sweep * tt / d) + 300 * std::sin(tt * 2 * kPi * 40); },
-          0.008, d * 0.5);
+      double d = rng.Range(0.04, 0.1);
+      double fa = f0 * (1 + 0.06 * n * (down ? -1 : 1)), span = rng.Range(0.2, 0.5);
+      // each chirp sweeps quickly and has a rounded envelope
+      Buf note(Len(d));
+      double ph = 0;
+      for (size_t i = 0; i < note.size(); ++i) {
+        double tt = double(i) / kRate, x = tt / d;
+        double f = fa * (down ? 1 + span * (1 - x) : 1 + span * x);
+        ph += 2 * kPi * f / kRate;
+        note[i] = float(std::sin(ph) * std::pow(std::sin(kPi * x), 1.5));
+      }
       Add(b, note, Len(t), 0.6f);
-      t += d + rng.Range(0.02, 0.06);
+      t += d + rng.Range(0.02, 0.07);
     }
     t += rng.Range(0.25, 0.7);
   }
-  return Reverb(b, 0.3, 0.5);
+  return Reverb(b, 0.15, 0.4);
 }
 
 Buf Waves(Rng& rng, double secs) {
