@@ -638,7 +638,7 @@ void WriteMainCursor() {
 // mouse, so the blade's tip is there.
 void WriteShovelCursor() {
   Canvas c(54, 64);
-  Shovel(c.cr(), 18, 16, 58);
+  Shovel(c.cr(), 18, 16, 50);
   SavePng(c, "gfx/coursors/kursor.png");
 }
 
