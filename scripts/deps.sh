@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
-  python3
+  python3 locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
