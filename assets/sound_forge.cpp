@@ -609,21 +609,26 @@ std::vector<Buf> Compose(const Song& s) {
     return s.root + kMajor[d] + 12 * (o + octave);
   };
   // melody motifs: two phrases reused as A A' B A
-  auto makePhrase = [&](int len) {
+  // a phrase is two bars of eighths: a singable rhythm, mostly stepwise
+  // motion on the pentatonic scale, and a long note that lands on the tonic
+  // or the third
+  auto makePhrase = [&](int landing) {
+    static const std::vector<int> rhythms[] = {{2, 1, 1, 2, 2, 2, 2, 4},
+                                               {1, 1, 2, 1, 1, 2, 2, 2, 4},
+                                               {3, 1, 2, 2, 3, 1, 4},
+                                               {2, 2, 2, 2, 1, 1, 2, 4}};
+    static const int steps[] = {-2, -1, -1, 0, 1, 1, 2};
+    const auto& r = rhythms[rng.Int(4)];
     std::vector<std::pair<int, int>> p;  // (pentatonic index or -1 rest, eighths)
-    int idx = 2 + rng.Int(3);
-    int used = 0;
-    while (used < len) {
-      int d = rng.Uni() < 0.6 ? 1 : 2;
-      if (used + d > len) d = len - used;
-      int step = rng.Int(5) - 2;
-      idx = std::clamp(idx + step, 0, 9);
-      p.push_back({rng.Uni() < 0.12 ? -1 : idx, d});
-      used += d;
+    int idx = 2 + rng.Int(4);
+    for (size_t i = 0; i < r.size(); ++i) {
+      idx = std::clamp(idx + steps[rng.Int(7)], 0, 9);
+      if (i + 1 == r.size()) idx = landing;
+      p.push_back({i > 0 && i + 1 < r.size() && rng.Uni() < 0.06 ? -1 : idx, r[i]});
     }
     return p;
   };
-  auto phraseA = makePhrase(16), phraseB = makePhrase(16);
+  auto phraseA = makePhrase(2), phraseB = makePhrase(5);
   size_t eighth = Len(beat / 2);
   size_t prog = s.progression.size();
   for (int bar = 0; bar < s.bars; ++bar) {
