@@ -311,19 +311,17 @@ void WriteIcon(const std::string& name, int w, int h, const IconPaint& paint) {
     strip.Blit(rim, 0, 1);
     strip.Blit(content, 0, 0);
   }
-  // frame 1: brighter, with a warm glow; opaque wherever the icon is
+  // frame 1: brighter, with a golden glow; opaque wherever the icon is
   {
     Canvas glow(w, h);
     glow.Blit(content, 0, 0);
-    Silhouette(glow.surface(), Hex(0xfff6b0), 1.0);
+    Silhouette(glow.surface(), Hex(0xffe680), 1.0);
     Blur(glow.surface(), 2, 2);
-    strip.Blit(glow, w, 0);
-    strip.Blit(glow, w, 0);
+    for (int i = 0; i < 3; ++i) strip.Blit(glow, w, 0);
     Canvas lit(w, h);
     lit.Blit(content, 0, 0);
-    cairo_set_operator(lit.cr(), CAIRO_OPERATOR_ATOP);
-    Set(lit.cr(), {1, 1, 0.85}, 0.22);
-    cairo_paint(lit.cr());
+    cairo_set_operator(lit.cr(), CAIRO_OPERATOR_ADD);
+    lit.Blit(content, 0, 0, 1, 1, 0.22);
     strip.Blit(lit, w, 0);
   }
   // frame 2: a soft round plate under either
