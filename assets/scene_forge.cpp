@@ -258,12 +258,26 @@ void Water(cairo_t* cr, double cx, double cy, double rx, double ry, Rng& rng) {
   }
 }
 
-void Stall(cairo_t* cr, double x, double y, double w, const Rgb& awning, Rng& rng) {
+void Stall(cairo_t* cr, double x, double y, double w, const Rgb& awning, Rng& rng,
+           bool hotdogs = false) {
   // table with produce
   cairo_rectangle(cr, x + 6, y + 50, w - 12, 40);
   Shade(cr, 0, y + 50, 0, y + 90, Hex(0xa0703a));
   Line(cr, Hex(0x5a3a1a), 1.5);
-  for (int i = 0; i < int(w / 12); ++i) {
+  for (int i = 0; hotdogs && i < int(w / 26); ++i) {  // buns with sausages
+    double fx = x + 22 + i * 25, fy = y + 62;
+    RoundRect(cr, fx - 11, fy - 5, 22, 10, 5);
+    Set(cr, Hex(0xe8b870));
+    cairo_fill_preserve(cr);
+    Line(cr, Hex(0x8a5a2a), 1);
+    RoundRect(cr, fx - 12, fy - 2.5, 24, 5, 2.5);
+    Set(cr, Hex(0xb0402a));
+    cairo_fill(cr);
+    cairo_move_to(cr, fx - 8, fy - 1);
+    cairo_curve_to(cr, fx - 4, fy - 3, fx, fy + 1, fx + 8, fy - 1);
+    Line(cr, Hex(0xf0d030), 1.4);
+  }
+  for (int i = 0; !hotdogs && i < int(w / 12); ++i) {
     double fx = x + 14 + i * 11 + rng.Range(-1, 1), fy = y + 56 + rng.Range(0, 8);
     cairo_arc(cr, fx, fy, 5.5, 0, 2 * kPi);
     static const uint32_t fruit[] = {0xe83a2a, 0xffa020, 0xffe040, 0x7ac040, 0xa040c0};
@@ -517,7 +531,7 @@ void Hotdog(const Canvas& c, Rng& rng) {
   cairo_rectangle(cr, 90, 80, 220, 60);
   Shade(cr, 0, 80, 0, 140, Hex(0x8ac8e8));
   Line(cr, Hex(0x5a4a3a), 2);
-  Stall(cr, 50, 0, 300, Hex(0xe8383a), rng);
+  Stall(cr, 50, 0, 300, Hex(0xe8383a), rng, true);
   cairo_rectangle(cr, 100, 140, 200, 30);
   Set(cr, Hex(0xe8383a));
   cairo_fill(cr);
@@ -527,6 +541,13 @@ void Hotdog(const Canvas& c, Rng& rng) {
     cairo_arc(cr, x, 120, 34, 0, 2 * kPi);
     Shade(cr, 0, 86, 0, 154, Hex(0xf0f0f0));
     Line(cr, Hex(0x8a8a8a), 1.5);
+    for (int k = 0; k < 3; ++k) {
+      double a = kPi * (0.15 + 0.35 * k);
+      double chx = x + std::cos(a) * 52, chy = 120 + std::sin(a) * 40;
+      RoundRect(cr, chx - 10, chy - 10, 20, 20, 5);
+      Shade(cr, 0, chy - 10, 0, chy + 10, Hex(0xe8383a));
+      Line(cr, Hex(0x7a1a10), 1.5);
+    }
     Umbrella(cr, x + 6, 96, 40, Hex(0x3aa04a), Hex(0xffffff));
   }
   Hedge(cr, 0, 1030, 180, 26, rng);
