@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/system.h"
+#include "shell/display_mode.h"
+#include "shell/edition.h"
+#include "shell/game.h"
+#include "shell/globals.h"
+#include "shell/start_screen.h"
+#include "shell_test_util.h"
+#include "sound/sound_engine.h"
+#include "support/screen.h"
+
+namespace {
+
+class QuietEngine : public TSoundEngine {
+ public:
+  void PlaySfx(const std::string&) override {}
+  void StopMusic() override { ++stops; }
+  int stops = 0;
+};
+
+class MainLoopTest : public testsupport::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    const char* names[] = {"newgarden", "mygardens", "onlineGallery", "options",
+                           "moreGames", "credits",   "exit"};
+    for (const char* n : names) {
+      shelltest::SolidPng(std::string("gfx/startscreen/") + n + ".png", 200, 60, 0, 255, 0);
+    }
+    savedScreen_ = sScreen;
+    savedEngine_ = soundEngine;
+    sScreen = new TStartScreen();
+    soundEngine = &engine_;
+    plat::SetOpenUrlHook([this](const std::string& url) { urls_.push_back(url); });
+  }
+  void TearDown() override {
+    if (clicker_.joinable()) clicker_.join();
+    plat::SetOpenUrlHook(nullptr);
+    delete sScreen;
+    sScreen = savedScreen_;
+    soundEngine = savedEngine_;
+    gEdition = Edition::Floravia;
+    ScreenTest::TearDown();
+  }
+  // A click that arrives while the title screen runs.
+  void ClickLater(int x, int y) {
+    clicker_ = std::thread([x, y] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      testsupport::PushClick(x, y);
+    });
+  }
+  int RunLoop() {
+    try {
+      MainLoop();
+    } catch (const plat::ProgramExit& e) {
+      return e.status;
+    }
+  }
+
+  shelltest::TempBundle bundle_;
+  QuietEngine engine_;
+  std::vector<std::string> urls_;
+  std::thread clicker_;
+
+ private:
+  TStartScreen* savedScreen_ = nullptr;
+  TSoundEngine* savedEngine_ = nullptr;
+};
+
+TEST_F(MainLoopTest, ExitStopsTheMusicAndIgnoresEarlierPresses) {
+  // Left over from start-up: More games selected and Return pressed.
+  sScreen->selection = kCodeMoreGames;
+  testsupport::PushMouseMove(10, 10);
+  testsupport::PushKeyTap(plat::kKeyReturn);
+  ClickLater(500, 715);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(engine_.stops, 1);
+  EXPECT_TRUE(urls_.empty());
+}
+
+TEST_F(MainLoopTest, MoreGamesOpensThePortalPageAndEnds) {
+  const struct {
+    Edition edition;
+    std::string portal;
+  } cases[] = {{Edition::Floravia, "floravia&os=mac"}, {Edition::Alt, "floravia"}};
+  for (const auto& c : cases) {
+    gEdition = c.edition;
+    portal = c.portal;
+    urls_.clear();
+    plat::ResetInput();
+    ClickLater(500, 568);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunLoop(), 0);
+    clicker_.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(urls_, std::vector<std::string>{moreGamesPage + "?id=" + c.portal});
+    EXPECT_EQ(engine_.stops, 0);  // the music is not stopped
+    EXPECT_EQ(whatScreenMode, 0);
+  }
+}
+
+}  // namespace
