@@ -493,7 +493,33 @@ void AddGardenJobs(std::vector<Job>& jobs) {
       {"kwiat2", 87, 80, OfBrush(b, 32)},
       {"kwiat3", 122, 135, OfBrush(b, 33)},
       {"kwiat4", 131, 97, OfBrush(b, 34)},
-      {"wozki", 175, 114, grassLoad(0x4caf3a)},
+      // the group head: three rolls of turf, one for each grass
+      {"wozki", 175, 114,
+       [](const Canvas& c) {
+         Rng r("wozki");
+         PaintWheelbarrow(c.cr(), c.w(), c.h(), r, Hex(0x4caf3a), true);
+         const uint32_t turf[] = {0x2f8a5a, 0xa8b84a, 0x4caf3a};
+         for (int i = 0; i < 3; ++i) {
+           double x = c.w() * (0.3 + 0.17 * i), y = c.h() * 0.3 - (i == 1 ? 6 : 0);
+           cairo_t* cr = c.cr();
+           cairo_save(cr);
+           cairo_translate(cr, x, y);
+           cairo_scale(cr, 16, 11);
+           cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+           cairo_restore(cr);
+           FillLit(cr, x, y, 16, Hex(turf[i]), true);
+           Set(cr, Hex(turf[i]).Dark(0.5));
+           cairo_set_line_width(cr, 1.2);
+           cairo_stroke(cr);
+           cairo_save(cr);
+           cairo_translate(cr, x + 9, y + 2);
+           cairo_scale(cr, 6, 8);
+           cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+           cairo_restore(cr);
+           Set(cr, Hex(0x8a5a2a));
+           cairo_fill(cr);
+         }
+       }},
       {"wozek1", 166, 104, grassLoad(0x4caf3a)},
       {"wozek2", 187, 156, grassLoad(0xa8b84a)},
       {"wozek3", 162, 159, grassLoad(0x2f8a5a)},

@@ -46,7 +46,7 @@ struct GrassLook {
 
 const GrassLook kGrass[3] = {
     {Hex(0x3f8f2a), Hex(0x8fd04e), Hex(0x6fc040), 0.0, 0xffffff, 260},   // lush
-    {Hex(0x6f8f2a), Hex(0xc8c860), Hex(0xd0b060), 0.35, 0xffe040, 180},  // high summer
+    {Hex(0x6a9a2a), Hex(0xcfe070), Hex(0xe0c070), 0.3, 0xffe040, 180},   // high summer
     {Hex(0x2f7a3a), Hex(0x78c070), Hex(0xc86a2a), 0.25, 0xc080ff, 220},  // autumn tinge
 };
 

@@ -398,7 +398,8 @@ void WriteTitleButtons() {
     for (int hover = 0; hover < 2; ++hover) {
       Canvas c(300, 66);
       cairo_t* cr = c.cr();
-      Pill(cr, 10, 4, 280, 58, hover ? Hex(0xf0a020) : Hex(0x4aa23a), hover);
+      bool exit = std::string(file) == "exit";
+      Pill(cr, 10, 4, 280, 58, hover ? Hex(0xf0a020) : exit ? Hex(0xc8583a) : Hex(0x4aa23a), hover);
       // a small flower on the left end
       for (int i = 0; i < 5; ++i) {
         double a = i * 2 * kPi / 5;
