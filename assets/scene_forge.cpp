@@ -637,7 +637,7 @@ void ButtonBands(cairo_t* cr) {
                           {865, 537, 163, 153}, {840, 330, 81, 81},  {836, 132, 126, 123},
                           {840, 380, 175, 114}};
   for (auto& r : heads) RoundRect(cr, r[0], r[1], r[2], r[3], 20);
-  cairo_rectangle(cr, 0, 708, kW, kH - 708);  // cleanScreen, backToMenu, shovel
+  cairo_rectangle(cr, 0, 700, kW, kH - 700);  // cleanScreen, backToMenu, shovel (from y 705)
   cairo_fill(cr);
 }
 
