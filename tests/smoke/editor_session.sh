@@ -51,31 +51,39 @@ xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
 shot() { import -window "$WID" "$1"; }
 pixel() { "$IM_CONVERT" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-# Buttons act while the left button is held, so hold it for a few frames.
+# Buttons act while the left button is held, so hold it for many frames,
+# also on a busy machine; a button that fired flushes the mouse, so it fires
+# once however long the hold.
 press() {
   xdotool mousemove --window "$WID" "$1" "$2"
-  sleep 0.25
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
   sleep 0.3
+  xdotool mousedown 1
+  sleep 0.5
+  xdotool mouseup 1
+  sleep 0.4
 }
 
-# The title screen is up once the "New garden" button is drawn (green).
-for _ in $(seq 120); do
-  shot "$work/title.png"
-  read -r r g b <<<"$(pixel "$work/title.png" 400 210)"
-  [ "$g" -gt 100 ] && [ "$g" -gt $((r + 30)) ] && break
-  kill -0 "$game" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
-  sleep 0.25
-done
-press 500 210  # New garden
-sleep 1.5
+# Waits until the window's pixel (x, y) passes a test on r, g and b.
+wait_pixel() {
+  local what=$1 x=$2 y=$3 test=$4 r g b
+  for _ in $(seq 240); do
+    shot "$work/wait.png"
+    read -r r g b <<<"$(pixel "$work/wait.png" "$x" "$y")"
+    eval "$test" && return 0
+    kill -0 "$game" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
+    sleep 0.25
+  done
+  fail "no $what"
+}
 
-xdotool key Right  # the chooser: from the village to the beach
-sleep 1.2
-press 566 707      # Load
+wait_pixel "title screen" 400 210 '[ "$g" -gt 100 ] && [ "$g" -gt $((r + 30)) ]'  # New garden
+press 500 210
+wait_pixel "layout chooser" 125 300 '[ "$r" -gt 80 ] && [ "$r" -gt $((b + 40)) ]'  # wooden frame
+xdotool key Right  # from the village to the beach: the sea fills the preview's top
+wait_pixel "beach layout" 512 100 '[ "$b" -gt $((r + 80)) ]'
 sleep 0.5
+press 566 707  # Load
+wait_pixel "editor" 180 740 '[ "$b" -gt $((r + 60)) ]'  # the blue Main menu button
 
 press 925 300; press 112 370; press 450 420   # fountain
 press 960 535; press 83 420; press 250 330    # gnome
@@ -93,7 +101,7 @@ press 365 325  # yes, save
 xdotool type --delay 120 "Smoke Garden"
 sleep 0.4
 press 494 347  # OK
-for _ in $(seq 40); do [ -s "$data/save1.sav" ] && [ -s "$data/save1.png" ] && break; sleep 0.25; done
+for _ in $(seq 120); do [ -s "$data/save1.sav" ] && [ -s "$data/save1.png" ] && break; sleep 0.25; done
 
 [ -s "$data/save1.sav" ] || fail "no garden file"
 [ -s "$data/save1.png" ] || fail "no thumbnail"
