@@ -73,7 +73,6 @@ TEST_F(HelpTest, LinesAreDrawnInTheirOrderAndPlacesInBothEditions) {
     const plat::PixmapRef expected = Frame();
 
     plat::Cls();
-    plat::SetColor(10, 20, 30);
     h.Draw();
     const plat::PixmapRef drawn = Frame();
     ASSERT_TRUE(expected && drawn);
