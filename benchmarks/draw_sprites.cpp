@@ -59,11 +59,14 @@ void BM_Ours(benchmark::State& state) {
   plat::ImageRef sprite = plat::ImageFromPixmap(SpritePixels(), plat::kNoImageFlags);
   auto pos = Positions(n);
   plat::SetBlend(plat::Blend::Alpha);
-  for (auto _ : state) {
+  auto frame = [&] {
     plat::Cls();
     for (const Pos& p : pos) plat::DrawImage(sprite, p.x, p.y);
     benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
-  }
+  };
+  // The driver compiles its shaders on the first frames: keep that out.
+  for (int i = 0; i < 3; ++i) frame();
+  for (auto _ : state) frame();
   state.counters["sprites"] = n;
   plat::CloseDisplay(h);
 }
@@ -91,7 +94,7 @@ void BM_SdlRenderer(benchmark::State& state) {
   auto pos = Positions(n);
   std::uint32_t pixel = 0;
   SDL_Rect one{0, 0, 1, 1};
-  for (auto _ : state) {
+  auto frame = [&] {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     for (const Pos& p : pos) {
@@ -100,19 +103,23 @@ void BM_SdlRenderer(benchmark::State& state) {
     }
     SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     benchmark::DoNotOptimize(pixel);
-  }
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  for (auto _ : state) frame();
   state.counters["sprites"] = n;
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
 }
 
-BENCHMARK(BM_Ours)->Arg(100)->Arg(500)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->Arg(100)->Arg(500)->Arg(2000)->UseRealTime()->Repetitions(6)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(BM_SdlRenderer)
     ->Arg(100)
     ->Arg(500)
     ->Arg(2000)
     ->UseRealTime()
+    ->Repetitions(6)
     ->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the real time per frame kept for the ratio.
@@ -121,7 +128,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      // The best of the repetitions: other processes only ever add time.
+      std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      double t = r.GetAdjustedRealTime();
+      auto it = times.find(name);
+      if (it == times.end() || t < it->second) times[name] = t;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -136,13 +147,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of both sides interleaved, so a busy spell of the machine
+  // hits both alike; the best repetition of each counts.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nsprites  ours ms/frame  SDL ms/frame  ours/SDL\n");
   bool met = true;
   for (int n : {100, 500, 2000}) {
-    std::string suffix = "/" + std::to_string(n) + "/real_time";
+    std::string suffix = "/" + std::to_string(n);
     auto ours = reporter.times.find("BM_Ours" + suffix);
     auto sdl = reporter.times.find("BM_SdlRenderer" + suffix);
     if (ours == reporter.times.end() || sdl == reporter.times.end()) continue;

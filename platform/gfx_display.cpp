@@ -222,6 +222,7 @@ DisplayHandle OpenDisplay(int width, int height, int depth, int /*hz*/) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // 2-D only
   const bool full = depth != 0;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (full) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
