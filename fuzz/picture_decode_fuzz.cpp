@@ -1,0 +1,20 @@
+// PNG/JPEG decoding over arbitrary bytes (thumbnails come from the network):
+// never a crash, and a decoded picture is whole and within the size limit.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/gfx.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  plat::PixmapRef pm = plat::LoadPixmapFromMemory(bytes);
+  if (!pm) return 0;
+  if (pm->width <= 0 || pm->height <= 0 || pm->width > 8192 || pm->height > 8192) std::abort();
+  if (pm->rgba.size() != static_cast<std::size_t>(pm->width) * pm->height * 4) std::abort();
+  plat::ImageRef img = plat::ImageFromPixmap(*pm, plat::kMasked);
+  if (!img || img->Width() != pm->width) std::abort();
+  plat::ImageRectCollide(img, 0, 0, 0, 0, 0, 16, 16);
+  return 0;
+}
