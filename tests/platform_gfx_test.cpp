@@ -156,19 +156,41 @@ TEST_F(GfxTest, HandleLandsOnThePositionAndScaleWorksAroundIt) {
   EXPECT_TRUE(PixelNear(204, 204, kBlack));
 }
 
-TEST_F(GfxTest, UnfilteredReductionSamplesNearestPixels) {
-  // Stripes one pixel wide: nearest sampling keeps pure colours at 0.75.
-  std::vector<std::uint8_t> px(8 * 1 * 4);
-  for (int x = 0; x < 8; ++x) Put(px, 8, x, 0, x % 2 ? kWhite : kRed);
-  plat::ImageRef img = plat::LoadImage(WriteTemp("stripes.png", 8, 1, px, false), 0);
-  ASSERT_TRUE(img);
-  plat::SetScale(0.75f, 0.75f);
-  plat::DrawImage(img, 0, 0);
-  plat::SetScale(1, 1);
-  for (int x = 0; x < 6; ++x) {
-    testsupport::Rgba c = testsupport::ReadPixel(x, 0);
-    bool pure = (c.r == 255 && c.g == 255 && c.b == 255) || (c.r == 255 && c.g == 0 && c.b == 0);
-    EXPECT_TRUE(pure) << x << ": " << c.r << "," << c.g << "," << c.b;
+TEST_F(GfxTest, ReductionSamplesAsTheFlagsSay) {
+  // Columns one pixel wide, red and white: a blend of neighbours shows as a
+  // colour that is neither.
+  std::vector<std::uint8_t> px(12 * 12 * 4);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) Put(px, 12, x, y, x % 2 ? kWhite : kRed);
+  const std::string path = WriteTemp("stripes.png", 12, 12, px, false);
+  const struct {
+    const char* name;
+    float scale;
+    unsigned flags;
+    bool mixed;
+  } cases[] = {
+      {"nearest at 0.75", 0.75f, plat::kNoImageFlags, false},
+      {"linear at 0.75", 0.75f, plat::kFiltered, true},
+      // At a third every surface pixel lands on a texel centre...
+      {"linear at a third", 1 / 3.0f, plat::kFiltered, false},
+      // ...but the reduced mip levels are already blended.
+      {"mipmapped at a third", 1 / 3.0f, plat::kFiltered | plat::kMipmapped, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::ImageRef img = plat::LoadImage(path, c.flags);
+    ASSERT_TRUE(img);
+    plat::Cls();
+    plat::SetScale(c.scale, c.scale);
+    plat::DrawImage(img, 0, 0);
+    plat::SetScale(1, 1);
+    bool mixed = false;
+    for (int x = 0; x + 1 < static_cast<int>(12 * c.scale); ++x) {
+      testsupport::Rgba p = testsupport::ReadPixel(x, 1);
+      bool pure = p.r == 255 && (p.g == 0 || p.g == 255) && p.b == p.g;
+      mixed = mixed || !pure;
+    }
+    EXPECT_EQ(mixed, c.mixed);
   }
 }
 
