@@ -161,9 +161,14 @@ namespace gfxi {
 
 Font& DefaultFont() {
   // Never freed: it must outlive every display, even at exit.
-  static Font* font = new Font(*Font::FromMemory(
-      floravia_default_font, static_cast<size_t>(floravia_default_font_end - floravia_default_font),
-      kDefaultFontHeight, true));
+  static Font* font = [] {
+    FontRef made =
+        Font::FromMemory(floravia_default_font,
+                         static_cast<size_t>(floravia_default_font_end - floravia_default_font),
+                         kDefaultFontHeight, true);
+    // Without FreeType texts draw nothing rather than crash.
+    return made ? new Font(*made) : new Font();
+  }();
   return *font;
 }
 
