@@ -279,6 +279,7 @@ int GraphicsHeight() { return kScreenHeight; }
 void Flip(bool vsync) {
   if (!gOpen) {
     PollEvents();
+    RequestInputPump();
     return;
   }
   gfxi::FlushBatch();
@@ -300,6 +301,7 @@ void Flip(bool vsync) {
   gfxi::BindLogicalTarget();
   gfxi::ApplyGlState();
   PollEvents();
+  RequestInputPump();
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // Mouse and keyboard tables, filled from SDL events only.
 #include "platform/input.h"
 
+#include <atomic>
 #include <deque>
 
 #include "platform/gfx_internal.h"
@@ -191,6 +192,16 @@ void Handle(const SDL_Event& e) {
   }
 }
 
+// A frame reads one state: the first query after a Flip (or after a test
+// pushed an event) pumps, the later ones in the same frame don't. Otherwise
+// a press arriving mid-frame could be seen by a late check and flushed away
+// before an earlier check of the next frame ever saw it.
+std::atomic<bool> gPumpArmed{true};
+
+void PumpOnce() {
+  if (gPumpArmed.exchange(false)) PollEvents();
+}
+
 bool ValidButton(int b) { return b >= 1 && b <= 3; }
 bool ValidKey(int k) { return k >= 0 && k < 256; }
 
@@ -202,23 +213,25 @@ void PollEvents() {
   while (SDL_PollEvent(&e)) Handle(e);
 }
 
+void RequestInputPump() { gPumpArmed = true; }
+
 int MouseX() {
-  PollEvents();
+  PumpOnce();
   return gIn.mouseX;
 }
 
 int MouseY() {
-  PollEvents();
+  PumpOnce();
   return gIn.mouseY;
 }
 
 bool MouseDown(int button) {
-  PollEvents();
+  PumpOnce();
   return ValidButton(button) && gIn.buttonDown[button];
 }
 
 int MouseHit(int button) {
-  PollEvents();
+  PumpOnce();
   if (!ValidButton(button)) return 0;
   int n = gIn.buttonHits[button];
   gIn.buttonHits[button] = 0;
@@ -226,12 +239,12 @@ int MouseHit(int button) {
 }
 
 bool KeyDown(int key) {
-  PollEvents();
+  PumpOnce();
   return ValidKey(key) && gIn.keyDown[key];
 }
 
 int KeyHit(int key) {
-  PollEvents();
+  PumpOnce();
   if (!ValidKey(key)) return 0;
   int n = gIn.keyHits[key];
   gIn.keyHits[key] = 0;
@@ -239,7 +252,7 @@ int KeyHit(int key) {
 }
 
 int GetChar() {
-  PollEvents();
+  PumpOnce();
   if (gIn.typed.empty()) return 0;
   int c = gIn.typed.front();
   gIn.typed.pop_front();
@@ -266,7 +279,7 @@ void FlushKeys() {
 }
 
 bool AppTerminate() {
-  PollEvents();
+  PumpOnce();
   bool r = gIn.closeRequested;
   gIn.closeRequested = false;
   return r;

@@ -28,9 +28,13 @@ enum Key : int {
 
 enum MouseButton : int { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3 };
 
-// Drains SDL's event queue into the tables. Flip() and every query below
-// call it, so callers never need to.
+// Drains SDL's event queue into the tables. Flip() calls it; the queries
+// below pump once per frame (at the first query after a Flip), so one frame
+// sees one consistent state of the mouse and keys.
 void PollEvents();
+// Lets the next query pump again (tests call it after pushing an event;
+// safe from any thread).
+void RequestInputPump();
 
 int MouseX();  // logical pixels of the 1024x768 surface
 int MouseY();

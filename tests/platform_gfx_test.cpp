@@ -488,6 +488,7 @@ TEST(GfxDisplay, LargerDrawableShowsTheSurfaceScaledWithBars) {
     e.motion.x = wx;
     e.motion.y = wy;
     SDL_PushEvent(&e);
+    plat::RequestInputPump();
   };
   move(640, 512);  // the centre
   EXPECT_EQ(plat::MouseX(), 512);

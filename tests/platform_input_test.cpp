@@ -73,6 +73,22 @@ TEST_F(InputTest, KeysByVirtualKeyCode) {
   EXPECT_EQ(plat::KeyHit(plat::kKeyRight), 1);
 }
 
+// A press that arrives after the frame's first query waits for the next
+// frame, so an early check in the frame can't miss what a later one flushed.
+TEST_F(InputTest, OneFrameSeesOneState) {
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);
+  plat::Flip();
+  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);
+}
+
 TEST_F(InputTest, KeyRepeatsAreNoNewPresses) {
   PushKey(plat::kKeySpace, true);
   SDL_Event e{};

@@ -99,6 +99,7 @@ Uint32 WindowId() {
 void Push(SDL_Event& e) {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
   SDL_PushEvent(&e);
+  plat::RequestInputPump();
 }
 
 std::vector<std::string>& TempDirs() {
