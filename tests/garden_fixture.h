@@ -75,30 +75,29 @@ inline std::string NoSlash(std::string dir) {
   return dir;
 }
 
-class GardenTest : public testsupport::ScreenTest {
+// The garden's globals (sound engine, saves, palette, layouts, garden) made
+// fresh for a test, with the clock and messages hooked.
+class GardenGlobalsTest : public testsupport::ScreenTest {
  protected:
-  void SetUp() override {
+  // Hooks the clock at now and points bundleDir at bundle; the globals are
+  // made later, by CreateGlobals, once the folder holds what they load.
+  void BeginGarden(std::uint32_t now, const std::string& bundle) {
     testsupport::ScreenTest::SetUp();
-    now_ = 100000;
+    now_ = now;
     plat::SetClockHook([this] { return now_; });
     plat::SetMessageHook([this](const std::string& m) { messages_.push_back(m); });
-
     savedBundle_ = bundleDir;
     savedDocs_ = myDocsFolder;
-    bundleDir = testsupport::MakeTempDir();  // ends in "/"
-    myDocsFolder = NoSlash(testsupport::MakeTempDir());
-    plat::CreateDirs(myDocsFolder + "/data");
-    PaintBrushes();
+    bundleDir = bundle;
+  }
 
+  void CreateGlobals() {
     sound_ = new RecordingSoundEngine();
     soundEngine = sound_;
     savesMgr = new TSavesManager();
     palette = new TPalette();
     bgManager = new TBgManager();
     garden = new TGarden();
-    RegisterBrushes();
-    InstallLayout();
-    messages_.clear();
   }
 
   void TearDown() override {
@@ -117,6 +116,31 @@ class GardenTest : public testsupport::ScreenTest {
     plat::SetMessageHook(nullptr);
     plat::SetClockHook(nullptr);
     testsupport::ScreenTest::TearDown();
+  }
+
+  TBrush* Brush(int id) {
+    for (auto& b : palette->brushes)
+      if (b->id == id) return b.get();
+    return nullptr;
+  }
+
+  std::uint32_t now_ = 0;
+  std::vector<std::string> messages_;
+  RecordingSoundEngine* sound_ = nullptr;
+  std::string savedBundle_, savedDocs_;
+};
+
+class GardenTest : public GardenGlobalsTest {
+ protected:
+  void SetUp() override {
+    BeginGarden(100000, testsupport::MakeTempDir());  // ends in "/"
+    myDocsFolder = NoSlash(testsupport::MakeTempDir());
+    plat::CreateDirs(myDocsFolder + "/data");
+    PaintBrushes();
+    CreateGlobals();
+    RegisterBrushes();
+    InstallLayout();
+    messages_.clear();
   }
 
   void WriteBrush(const std::string& name, int w, int h, Colour c, bool path, int shadowW = 0) {
@@ -210,16 +234,6 @@ class GardenTest : public testsupport::ScreenTest {
     for (const TObject& o : garden->objects) ids.push_back(o.brush->id);
     return ids;
   }
-  TBrush* Brush(int id) {
-    for (auto& b : palette->brushes)
-      if (b->id == id) return b.get();
-    return nullptr;
-  }
-
-  std::uint32_t now_ = 0;
-  std::vector<std::string> messages_;
-  RecordingSoundEngine* sound_ = nullptr;
-  std::string savedBundle_, savedDocs_;
 };
 
 }  // namespace gardentest

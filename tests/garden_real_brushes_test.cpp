@@ -10,21 +10,11 @@
 namespace gardentest {
 namespace {
 
-class RealBrushesTest : public testsupport::ScreenTest {
+class RealBrushesTest : public GardenGlobalsTest {
  protected:
   void SetUp() override {
-    testsupport::ScreenTest::SetUp();
-    now_ = 50000;
-    plat::SetClockHook([this] { return now_; });
-    plat::SetMessageHook([this](const std::string& m) { messages_.push_back(m); });
-    savedBundle_ = bundleDir;
-    bundleDir = TestResourceDir();
-    sound_ = new RecordingSoundEngine();
-    soundEngine = sound_;
-    savesMgr = new TSavesManager();
-    palette = new TPalette();
-    bgManager = new TBgManager();
-    garden = new TGarden();
+    BeginGarden(50000, TestResourceDir());
+    CreateGlobals();
     palette->addBrush("gfx/brushes/kamyki1", 1000, Path, 1001, 0);
     palette->addBrush("gfx/brushes/kamyki2", 1001, Path, 1000, 0);
     palette->addBrush("gfx/brushes/bukiet1", 21, Flower, 0, 0);
@@ -42,29 +32,6 @@ class RealBrushesTest : public testsupport::ScreenTest {
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 100; ++x) mask.At(x, y)[3] = 255;
     bgManager->mask = plat::ImageFromPixmap(mask, plat::kNoImageFlags);
-  }
-
-  void TearDown() override {
-    delete garden;
-    delete bgManager;
-    delete palette;
-    delete savesMgr;
-    delete sound_;
-    garden = nullptr;
-    bgManager = nullptr;
-    palette = nullptr;
-    savesMgr = nullptr;
-    soundEngine = nullptr;
-    bundleDir = savedBundle_;
-    plat::SetMessageHook(nullptr);
-    plat::SetClockHook(nullptr);
-    testsupport::ScreenTest::TearDown();
-  }
-
-  TBrush* Brush(int id) {
-    for (auto& b : palette->brushes)
-      if (b->id == id) return b.get();
-    return nullptr;
   }
 
   // A mouse position near (cx, cy) where brush b's mask touches the other
@@ -87,11 +54,6 @@ class RealBrushesTest : public testsupport::ScreenTest {
     ADD_FAILURE() << "no touching position for brush " << b->id;
     return {cx, cy};
   }
-
-  std::uint32_t now_ = 0;
-  std::vector<std::string> messages_;
-  RecordingSoundEngine* sound_ = nullptr;
-  std::string savedBundle_;
 };
 
 TEST_F(RealBrushesTest, EveryBrushLoadsWithoutAMessage) {
