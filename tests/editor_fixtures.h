@@ -2,11 +2,9 @@
 // sound engine that records what it is asked to play.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "sound/sound_engine.h"
 #include "support/screen.h"
 
@@ -15,16 +13,7 @@ namespace editortest {
 // A w x h PNG of one colour at root + "/" + rel, folders made as needed.
 inline void SolidPng(const std::string& root, const std::string& rel, int w, int h, int r, int g,
                      int b, int a = 255) {
-  const std::string path = root + "/" + rel;
-  plat::CreateDirs(path.substr(0, path.rfind('/')));
-  std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i] = static_cast<std::uint8_t>(r);
-    rgba[i + 1] = static_cast<std::uint8_t>(g);
-    rgba[i + 2] = static_cast<std::uint8_t>(b);
-    rgba[i + 3] = static_cast<std::uint8_t>(a);
-  }
-  testsupport::WritePng(path, w, h, rgba);
+  testsupport::WriteSolidPng(root + "/" + rel, w, h, {r, g, b, a});
 }
 
 // Plays nothing; remembers the names, in order.

@@ -40,14 +40,7 @@ struct Colour {
 };
 
 inline std::vector<std::uint8_t> Filled(int w, int h, Colour c) {
-  std::vector<std::uint8_t> px(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = c.r;
-    px[i + 1] = c.g;
-    px[i + 2] = c.b;
-    px[i + 3] = c.a;
-  }
-  return px;
+  return testsupport::SolidRgba(w, h, {c.r, c.g, c.b, c.a});
 }
 
 // Fixture brushes, all solid rectangles (masks equal to the pictures) unless

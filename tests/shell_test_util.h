@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/gfx.h"
 #include "shell/globals.h"
 #include "support/screen.h"
@@ -13,14 +12,7 @@ namespace shelltest {
 
 // An opaque one-colour PNG at bundleDir + relPath (folders made as needed).
 inline void SolidPng(const std::string& relPath, int w, int h, int r, int g, int b) {
-  const std::string path = bundleDir + relPath;
-  plat::CreateDirs(path.substr(0, path.rfind('/')));
-  std::vector<std::uint8_t> rgba;
-  for (int i = 0; i < w * h; ++i) {
-    rgba.insert(rgba.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                             static_cast<std::uint8_t>(b), 255});
-  }
-  testsupport::WritePng(path, w, h, rgba);
+  testsupport::WriteSolidPng(bundleDir + relPath, w, h, {r, g, b, 255});
 }
 
 inline plat::ImageRef SolidImage(int w, int h, int r, int g, int b) {
@@ -28,10 +20,7 @@ inline plat::ImageRef SolidImage(int w, int h, int r, int g, int b) {
   pm.width = w;
   pm.height = h;
   pm.hasAlpha = true;
-  for (int i = 0; i < w * h; ++i) {
-    pm.rgba.insert(pm.rgba.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                   static_cast<std::uint8_t>(b), 255});
-  }
+  pm.rgba = testsupport::SolidRgba(w, h, {r, g, b, 255});
   return plat::ImageFromPixmap(pm, plat::kNoImageFlags);
 }
 

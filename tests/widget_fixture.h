@@ -57,7 +57,7 @@ class WidgetTest : public testsupport::ScreenTest {
     testsupport::WritePng(bundleDir + rel, w, h, rgba, true);
   }
   void SolidPng(const std::string& rel, int w, int h, testsupport::Rgba c) {
-    Png(rel, w, h, [c](int, int) { return c; });
+    testsupport::WriteSolidPng(bundleDir + rel, w, h, c);
   }
   // Input goes through the event queue; a read drains it.
   static void MoveTo(int x, int y) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/gfx_internal.h"
 #include "platform/input.h"
@@ -231,6 +232,22 @@ void WritePng(const std::string& path, int w, int h, const std::vector<std::uint
   pm.rgba = rgba;
   pm.rgba.resize(static_cast<size_t>(w) * h * 4, 255);
   ASSERT_TRUE(plat::SavePixmapPNG(pm, path, 6)) << path;
+}
+
+std::vector<std::uint8_t> SolidRgba(int w, int h, Rgba c) {
+  std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = static_cast<std::uint8_t>(c.r);
+    rgba[i + 1] = static_cast<std::uint8_t>(c.g);
+    rgba[i + 2] = static_cast<std::uint8_t>(c.b);
+    rgba[i + 3] = static_cast<std::uint8_t>(c.a);
+  }
+  return rgba;
+}
+
+void WriteSolidPng(const std::string& path, int w, int h, Rgba c) {
+  plat::CreateDirs(path.substr(0, path.rfind('/')));
+  WritePng(path, w, h, SolidRgba(w, h, c));
 }
 
 }  // namespace testsupport

@@ -29,7 +29,7 @@ Rgba ReadPixel(int x, int y);
 
 // Input through SDL's event queue (x, y in logical pixels).
 void PushMouseMove(int x, int y);
-void PushMouseButton(int button, bool down);  // plat::kMouseLeft ...
+void PushMouseButton(int button, bool down);   // plat::kMouseLeft ...
 void PushClick(int x, int y, int button = 1);  // move, down (left held)
 void PushKey(int vk, bool down);               // Windows virtual-key code
 void PushKeyTap(int vk);                       // down then up
@@ -41,5 +41,9 @@ std::string MakeTempDir();
 // Writes a PNG made from RGBA pixels (w*h*4 bytes); alpha optional.
 void WritePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba,
               bool withAlpha = true);
+// w*h pixels of one colour, as WritePng takes them.
+std::vector<std::uint8_t> SolidRgba(int w, int h, Rgba c);
+// A PNG of one colour, its folder made as needed.
+void WriteSolidPng(const std::string& path, int w, int h, Rgba c);
 
 }  // namespace testsupport
