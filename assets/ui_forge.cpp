@@ -249,14 +249,16 @@ void WriteActionButtons() {
 // --- frames -------------------------------------------------------------------
 // The dialog frame is cut from one painted panel. Corners 64x64, top edge
 // tiles 16x64, right 64x16, bottom 32x64, left 64x32, centre 8x8; the centre
-// is stretched over the inside, so the inside is one flat colour.
+// is stretched over the inside, so the inside is one flat colour. The panel
+// is opaque: the top tiles reach 32 pixels into the stretched centre, and two
+// translucent layers there would show as a darker band.
 const Rgb kPanel = Hex(0x4a3826);
 void WriteDialogFrame() {
   const int W = 256, H = 256;
   Canvas p(W, H);
   cairo_t* cr = p.cr();
   RoundRect(cr, 3, 3, W - 6, H - 6, 30);
-  Set(cr, kPanel, 0.94);
+  Set(cr, kPanel);
   cairo_fill(cr);
   RoundRect(cr, 7, 7, W - 14, H - 14, 26);
   Line(cr, Hex(0x8a5a2a), 9);
@@ -297,7 +299,7 @@ void WriteDialogFrame() {
     SavePng(c, std::string("gfx/frames/dialog-") + pc.name + ".png");
   }
   Canvas centre(8, 8);
-  Set(centre.cr(), kPanel, 0.94);
+  Set(centre.cr(), kPanel);
   cairo_paint(centre.cr());
   SavePng(centre, "gfx/frames/dialog-srodek.png");
 }
