@@ -262,38 +262,71 @@ IconPaint OfBrush(const std::vector<BrushDef>& all, int id) {
   return [](const Canvas&) {};
 }
 
-// A mound of path material for the path-pile items.
+// A heap of path material for the path-pile items. It rises to a fifth of
+// the cell from the top, so the picture fills the cell the player aims at.
 IconPaint Pile(uint32_t tone, int pebbles, bool flag) {
   return [=](const Canvas& c) {
     cairo_t* cr = c.cr();
     Rng rng("pile" + std::to_string(tone));
     double w = c.w(), h = c.h();
     cairo_new_path(cr);
-    cairo_move_to(cr, w * 0.06, h * 0.9);
-    cairo_curve_to(cr, w * 0.15, h * 0.25, w * 0.85, h * 0.25, w * 0.94, h * 0.9);
-    cairo_curve_to(cr, w * 0.7, h * 0.97, w * 0.3, h * 0.97, w * 0.06, h * 0.9);
+    cairo_move_to(cr, w * 0.04, h * 0.92);
+    cairo_curve_to(cr, w * 0.16, h * 0.5, w * 0.3, h * 0.2, w * 0.5, h * 0.2);
+    cairo_curve_to(cr, w * 0.7, h * 0.2, w * 0.84, h * 0.5, w * 0.96, h * 0.92);
+    cairo_curve_to(cr, w * 0.7, h * 0.99, w * 0.3, h * 0.99, w * 0.04, h * 0.92);
     cairo_close_path(cr);
-    FillLit(cr, w * 0.45, h * 0.55, w * 0.5, Hex(tone), true);
-    Set(cr, Hex(tone).Dark(0.5));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    for (int i = 0; i < int(w * h / 60); ++i) {
-      double x = rng.Range(0.15, 0.85) * w, y = rng.Range(0.5, 0.9) * h;
+    FillLit(cr, w * 0.42, h * 0.45, w * 0.55, Hex(tone), true);
+    cairo_path_t* heap = cairo_copy_path(cr);
+    // grains stay inside the heap's outline
+    cairo_save(cr);
+    cairo_clip(cr);
+    for (int i = 0; i < int(w * h / 50); ++i) {
+      double x = rng.Range(0.08, 0.92) * w, y = rng.Range(0.22, 0.95) * h;
       cairo_arc(cr, x, y, rng.Range(0.5, 1.5), 0, 2 * kPi);
       Set(cr, rng.Uni() < 0.5 ? Hex(tone).Dark(0.3) : Hex(tone).Light(0.3), 0.7);
       cairo_fill(cr);
     }
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    cairo_append_path(cr, heap);
+    cairo_path_destroy(heap);
+    Set(cr, Hex(tone).Dark(0.5));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
     if (pebbles > 0) {
-      Canvas p(int(w * 0.7), int(h * 0.45));
+      Canvas p(int(w * 0.66), int(h * 0.5));
       PaintPebbles(p.cr(), p.w(), p.h(), rng, pebbles, Hex(0xe0d8c8));
-      c.Blit(p, w * 0.15, h * 0.38);
+      c.Blit(p, w * 0.17, h * 0.32);
     }
     if (flag) {
-      Canvas p(int(w * 0.6), int(h * 0.4));
+      Canvas p(int(w * 0.56), int(h * 0.42));
       PaintFlagstones(p.cr(), p.w(), p.h(), rng);
-      c.Blit(p, w * 0.2, h * 0.4);
+      c.Blit(p, w * 0.22, h * 0.34);
     }
   };
+}
+
+// Grows the picture's opaque area by r pixels (the largest alpha nearby),
+// so a highlight drawn from it stays solid beyond the icon's soft edges.
+void Dilate(cairo_surface_t* s, int r) {
+  cairo_surface_flush(s);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s) / 4;
+  auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+  std::vector<uint32_t> src(px, px + static_cast<size_t>(stride) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t best = src[y * stride + x];
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          int sx = x + dx, sy = y + dy;
+          if (dx * dx + dy * dy > r * r || sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+          uint32_t v = src[sy * stride + sx];
+          if ((v >> 24) > (best >> 24)) best = v;
+        }
+      px[y * stride + x] = best;
+    }
+  cairo_surface_mark_dirty(s);
 }
 
 // A strip of three cells: normal, highlighted, backing plate.
@@ -311,13 +344,16 @@ void WriteIcon(const std::string& name, int w, int h, const IconPaint& paint) {
     strip.Blit(rim, 0, 1);
     strip.Blit(content, 0, 0);
   }
-  // frame 1: brighter, with a golden glow; opaque wherever the icon is
+  // frame 1: brighter, with a golden glow. The hit test reads this frame, so
+  // the glow is solid a little beyond everything frame 0 shows, rim included.
   {
     Canvas glow(w, h);
     glow.Blit(content, 0, 0);
+    glow.Blit(content, 0, 1);
     Silhouette(glow.surface(), Hex(0xffe680), 1.0);
-    Blur(glow.surface(), 2, 2);
-    for (int i = 0; i < 3; ++i) strip.Blit(glow, w, 0);
+    Dilate(glow.surface(), 2);
+    Blur(glow.surface(), 1, 2);
+    for (int i = 0; i < 2; ++i) strip.Blit(glow, w, 0);
     Canvas lit(w, h);
     lit.Blit(content, 0, 0);
     cairo_set_operator(lit.cr(), CAIRO_OPERATOR_ADD);
@@ -451,13 +487,13 @@ void AddGardenJobs(std::vector<Job>& jobs) {
       {"krzaczek9", 104, 104, OfBrush(b, 16)},
       {"kupy", 163, 153,
        [](const Canvas& c) {
-         Canvas a(90, 70), d(90, 70), e(80, 60);
+         Canvas a(100, 88), d(94, 82), e(92, 74);
          Pile(0x80583a, 0, false)(a);
          Pile(0xdcc08e, 0, false)(d);
          Pile(0xb8a890, 9, false)(e);
-         c.Blit(a, 8, 50);
-         c.Blit(d, 66, 56);
-         c.Blit(e, 40, 84);
+         c.Blit(a, 4, 30);
+         c.Blit(d, 64, 40);
+         c.Blit(e, 34, 76);
        }},
       {"kupa1", 120, 76, Pile(0x80583a, 0, false)},
       {"kupa2", 130, 96, Pile(0xdcc08e, 0, false)},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx.h"
 #include "support/paths.h"
 
 namespace {
@@ -151,6 +152,27 @@ TEST(Assets, StripsHoldTheirCells) {
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.w, s.cells * s.cellW);
     EXPECT_EQ(p.h, s.cellH);
+  }
+}
+
+// The palette's hit test reads the solid pixels of frame 1, while the player
+// aims at what frame 0 shows: the highlight must be solid wherever the plain
+// icon can be seen.
+TEST(Assets, PaletteHighlightIsSolidWhereverTheIconShows) {
+  for (const auto& s : kStrips) {
+    if (std::string(s.path).rfind("gfx/icons/", 0) != 0) continue;
+    SCOPED_TRACE(s.path);
+    plat::ImageRef icon = plat::LoadAnimImage(Res(s.path), s.cellW, s.cellH, 0, 3);
+    ASSERT_TRUE(icon);
+    const plat::Pixmap& plain = icon->FramePixels(0);
+    int uncovered = 0;
+    for (int y = 0; y < s.cellH; ++y) {
+      for (int x = 0; x < s.cellW; ++x) {
+        if (plain.At(x, y)[3] < 32 || icon->Solid(1, x, y)) continue;
+        if (++uncovered == 1) ADD_FAILURE() << "not solid at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(uncovered, 0);
   }
 }
 
