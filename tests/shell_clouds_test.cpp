@@ -6,20 +6,14 @@
 #include "platform/system.h"
 #include "shell/clouds.h"
 #include "shell_test_util.h"
+#include "support/fake_clock.h"
 #include "support/screen.h"
 
 namespace {
 
 using shelltest::SolidImage;
 
-class Clouds : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::SetClockHook([this] { return now_; });
-  }
-  void TearDown() override { plat::SetClockHook(nullptr); }
-  std::uint32_t now_ = 1000;
-};
+class Clouds : public testsupport::FakeClockTest {};
 
 TEST_F(Clouds, StartCentredWithoutFraction) {
   auto a = TCloud::Constructor(SolidImage(301, 75, 255, 255, 255), 40, 512, 190);

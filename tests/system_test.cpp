@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -100,14 +101,7 @@ TEST(Clock, RealClockAdvancesWithDelayAndTheHookReplacesIt) {
   EXPECT_GE(plat::ElapsedMs(plat::Millisecs(), before), 30);
 }
 
-class FakeClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::SetClockHook([this] { return now_; });
-  }
-  void TearDown() override { plat::SetClockHook(nullptr); }
-  std::uint32_t now_ = 1000;
-};
+class FakeClock : public testsupport::FakeClockTest {};
 
 TEST_F(FakeClock, TickTimerCountsWholePeriodsAtItsRate) {
   struct Case {
