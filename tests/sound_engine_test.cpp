@@ -45,7 +45,7 @@ class SoundEngineTest : public ::testing::Test {
 
   void WriteOgg(const std::string& rel) {
     fs::create_directories(fs::path(bundleDir + rel).parent_path());
-    ASSERT_TRUE(oggwriter::WriteTone(bundleDir + rel, 440, 0.1f)) << "no Vorbis encoder";
+    ASSERT_TRUE(oggwriter::WriteSineOgg(bundleDir + rel, 440, 0.3, 0.1, 1, 22050));
   }
   void WriteText(const std::string& rel, const std::string& text) {
     fs::create_directories(fs::path(bundleDir + rel).parent_path());
