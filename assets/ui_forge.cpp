@@ -266,12 +266,14 @@ void WriteDialogFrame() {
   Line(cr, Hex(0xc8904a), 4);
   RoundRect(cr, 14.5, 14.5, W - 29, H - 29, 20);
   Line(cr, Hex(0xf0dcb0), 1.5, 0.7);
-  // little leaves on the corners
+  // little leaves on the corners, fanned outwards and kept whole inside the
+  // corner pieces
   Rng rng("dialog-leaves");
-  for (auto [x, y] :
-       {std::pair<double, double>{10, 10}, {W - 10.0, 10}, {10, H - 10.0}, {W - 10.0, H - 10.0}}) {
-    for (int i = 0; i < 3; ++i) {
-      double a = rng.Uni() * 2 * kPi;
+  for (auto [sx, sy] : {std::pair<int, int>{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+    double x = sx < 0 ? 15 : W - 15.0, y = sy < 0 ? 15 : H - 15.0;
+    double out = std::atan2(sy, sx);
+    for (double turn : {-0.75, 0.0, 0.75}) {
+      double a = out + turn + rng.Range(-0.12, 0.12);
       cairo_save(cr);
       cairo_translate(cr, x + std::cos(a) * 5, y + std::sin(a) * 5);
       cairo_rotate(cr, a);
