@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the unit and screen tests (offscreen),
-# the real-window runs under Xvfb, the same unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
-# fuzz target.
+# Sets up, builds and runs every test: the include-layer check, the unit and
+# screen tests (offscreen), the real-window runs under Xvfb, the same unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 jobs=$(nproc)
+bash scripts/check_layers.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

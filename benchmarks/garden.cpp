@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/palette.h"
@@ -14,7 +15,6 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/globals.h"
+#include "common/options.h"
 #include "platform/files.h"
-#include "shell/globals.h"
-#include "shell/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string dir = [] {

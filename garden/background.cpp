@@ -1,7 +1,7 @@
 #include "garden/background.h"
 
+#include "common/globals.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 
 TBgManager* bgManager = nullptr;
 

@@ -3,13 +3,13 @@
 
 #include <memory>
 
+#include "common/cursor.h"
+#include "common/globals.h"
+#include "common/title_backdrop.h"
 #include "garden/background.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/cursor.h"
-#include "shell/globals.h"
-#include "shell/start_screen.h"
 #include "sound/sound_engine.h"
 #include "widgets/main_menu.h"
 
@@ -99,7 +99,7 @@ int TBgManager::Run() {
     plat::Cls();
     plat::SetAlpha(1);
     plat::SetScale(1, 1);
-    sScreen->Rysuj(1);
+    titleBackdrop->Rysuj(1);
     menu.Draw();
 
     plat::SetAlpha(fadeAlpha);

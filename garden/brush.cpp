@@ -1,7 +1,7 @@
 #include "garden/brush.h"
 
+#include "common/globals.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 
 std::unique_ptr<TBrush> TBrush::Create(const std::string& path, int id, int kind, int alternateId,
                                        int rotateId) {

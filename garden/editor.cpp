@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "common/current_garden.h"
+#include "common/globals.h"
+#include "common/options.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/help.h"
@@ -10,9 +13,6 @@
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "saves/saves_manager.h"
-#include "shell/globals.h"
-#include "shell/options.h"
 #include "sound/sound_engine.h"
 #include "widgets/dialogs.h"
 #include "widgets/kvl_button.h"
@@ -62,7 +62,7 @@ int StartGarden(const std::string& fileName) {
     saveAsBox->text.clear();
     if (bgManager->Run() == 0) return 0;
   } else {
-    saveAsBox->text = savesMgr->currentName;
+    saveAsBox->text = currentGarden->currentName;
     garden->LoadObjects(fileName);
   }
 
@@ -124,10 +124,10 @@ int StartGarden(const std::string& fileName) {
 
   helpShow = 0;
   if (saving == 1) {
-    if (fileName.empty()) savesMgr->currentName.clear();
+    if (fileName.empty()) currentGarden->currentName.clear();
     // A gallery garden always gets a base of its own, so that saving two
     // downloads under their own names never overwrites the first.
-    if (saveAsBox->text != savesMgr->currentName || fileName == kGalleryFile) {
+    if (saveAsBox->text != currentGarden->currentName || fileName == kGalleryFile) {
       garden->SaveObjects(saveAsBox->text, "");
     } else {
       garden->SaveObjects(saveAsBox->text, WithoutExtension(fileName));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/globals.h"
 #include "garden/background.h"
 #include "garden/palette.h"
 #include "platform/input.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 
 TGarden* garden = nullptr;

@@ -5,14 +5,14 @@
 #include <limits>
 #include <string>
 
+#include "common/current_garden.h"
+#include "common/globals.h"
+#include "common/strings.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/palette.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
-#include "saves/saves_manager.h"
-#include "shell/globals.h"
-#include "shell/strings.h"
 #include "sound/sound_engine.h"
 
 namespace {
@@ -98,8 +98,8 @@ int TGarden::LoadObjects(const std::string& name) {
   // A file that can't be opened reads as an empty one.
   plat::LineReader in =
       plat::LineReader::Open(myDocsFolder + "/" + name).value_or(plat::LineReader());
-  savesMgr->currentPath = name;
-  savesMgr->currentName = in.ReadLine();
+  currentGarden->currentPath = name;
+  currentGarden->currentName = in.ReadLine();
   bgManager->LoadBackground(in.ReadLine());
   int grass = TextToInt(in.ReadLine());
   // A message box in full screen would end the game, so a damaged index

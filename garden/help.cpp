@@ -1,8 +1,8 @@
 #include "garden/help.h"
 
-#include "shell/edition.h"
-#include "shell/globals.h"
-#include "shell/shadowed_text.h"
+#include "common/edition.h"
+#include "common/globals.h"
+#include "common/shadowed_text.h"
 #include "widgets/dialogs.h"
 
 THelp* help = nullptr;

@@ -1,7 +1,7 @@
 #include "garden/save_as_box.h"
 
+#include "common/globals.h"
 #include "platform/input.h"
-#include "shell/globals.h"
 #include "widgets/dialogs.h"
 
 TSaveAsBox* saveAsBox = nullptr;

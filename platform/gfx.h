@@ -46,8 +46,8 @@ bool SavePixmapJPEG(const Pixmap& pm, const std::string& path, int quality);
 
 enum ImageFlags : unsigned {
   kNoImageFlags = 0,
-  kMasked = 1,     // pure black is transparent in a picture without alpha
-  kFiltered = 2,   // linear sampling when scaled, else nearest
+  kMasked = 1,    // pure black is transparent in a picture without alpha
+  kFiltered = 2,  // linear sampling when scaled, else nearest
   kMipmapped = 4,
 };
 constexpr unsigned kAutoImageFlags = kMasked | kFiltered;
@@ -92,7 +92,7 @@ using FontRef = std::shared_ptr<Font>;
 // Null on failure. Texts are 8-bit: each char code 0..255 is one glyph.
 FontRef LoadFont(const std::string& path, int pixelHeight, bool smooth);
 void SetFont(const FontRef& font);  // null: the built-in default font
-FontRef GetFont();                   // null while the default font is current
+FontRef GetFont();                  // null while the default font is current
 int TextWidth(const std::string& text);
 int TextHeight();
 // Top-left of the text at (x, y), in the current colour, alpha and scale.

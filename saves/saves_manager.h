@@ -4,7 +4,9 @@
 
 #include <string>
 
-class TSavesManager {
+#include "common/current_garden.h"
+
+class TSavesManager : public TCurrentGarden {
  public:
   int scrollRow = 0;
   int maxScrollRow = 0;
@@ -19,8 +21,6 @@ class TSavesManager {
   int cols = 2;
   int rows = 2;
   int selected = 0;
-  std::string currentPath;  // garden file last loaded, relative to myDocsFolder
-  std::string currentName;  // garden name of the garden being edited
   int textSpace = 20;
   int lastClick = 0;
   int dialogX = 165;

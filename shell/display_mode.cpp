@@ -1,6 +1,6 @@
 #include "shell/display_mode.h"
 
-#include "shell/edition.h"
+#include "common/edition.h"
 
 plat::DisplayHandle graph = 0;
 int whatScreenMode = 0;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/edition.h"
+#include "common/edition.h"
 
 // The portal id sent with the more-games page; set by RunGame per edition.
 extern std::string portal;

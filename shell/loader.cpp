@@ -1,6 +1,6 @@
 #include "shell/loader.h"
 
-#include "shell/globals.h"
+#include "common/globals.h"
 
 TLoader* loader = nullptr;
 

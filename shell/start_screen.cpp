@@ -1,18 +1,14 @@
 #include "shell/start_screen.h"
 
+#include "common/cursor.h"
+#include "common/globals.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/cursor.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 
 TStartScreen* sScreen = nullptr;
 
-const std::string PathBmpSSSky = "gfx/startscreen/niebo.jpg";
 const std::string PathBmpSSFrame = "gfx/startscreen/podklad.png";
-const std::string PathBmpCloud1 = "gfx/startscreen/chmurka1.png";
-const std::string PathBmpCloud2 = "gfx/startscreen/chmurka2.png";
-const std::string PathBmpCloud3 = "gfx/startscreen/chmurka3.png";
 const std::string PathBmpSSBtNew = "gfx/startscreen/newgarden.png";
 const std::string PathBmpSSBtNew2 = "gfx/startscreen/newgarden2.png";
 const std::string PathBmpSSBtMyGardens = "gfx/startscreen/mygardens.png";
@@ -78,29 +74,10 @@ void TPrzycisk::Rysuj() {
 }
 
 TStartScreen::TStartScreen() {
-  auto load = [](const std::string& path, unsigned flags) {
-    return plat::LoadImage(bundleDir + path, flags);
-  };
-  const unsigned mipmapped = plat::kMasked | plat::kFiltered | plat::kMipmapped;
-  backdrop[0] = load("gfx/startscreen/background-p2.png", plat::kAutoImageFlags);
-  backdrop[1] = load("gfx/startscreen/background-p1.jpg", plat::kAutoImageFlags);
-  skyImage = load(PathBmpSSSky, plat::kAutoImageFlags);
-  frameImage = load(PathBmpSSFrame, plat::kAutoImageFlags);
-  titleImage = load("gfx/startscreen/floravia.png", mipmapped);
-  cloudImage1 = load(PathBmpCloud1, mipmapped);
-  cloudImage2 = load(PathBmpCloud2, mipmapped);
-  cloudImage3 = load(PathBmpCloud3, mipmapped);
+  frameImage = plat::LoadImage(bundleDir + PathBmpSSFrame, plat::kAutoImageFlags);
+  titleImage = plat::LoadImage(bundleDir + "gfx/startscreen/floravia.png",
+                               plat::kMasked | plat::kFiltered | plat::kMipmapped);
   if (titleImage) titleImage->MidHandle();
-
-  clouds.DodajChmurke(cloudImage1, 4, 70, 55);
-  clouds.DodajChmurke(cloudImage1, 4, 512, 75);
-  clouds.DodajChmurke(cloudImage1, 4, 953, 65);
-  clouds.DodajChmurke(cloudImage2, 20, 0, 130);
-  clouds.DodajChmurke(cloudImage2, 20, 341, 140);
-  clouds.DodajChmurke(cloudImage2, 20, 682, 135);
-  clouds.DodajChmurke(cloudImage3, 40, 170, 180);
-  clouds.DodajChmurke(cloudImage3, 40, 512, 190);
-  clouds.DodajChmurke(cloudImage3, 40, 853, 185);
 
   buttons.push_back(TPrzycisk::Konstruktor(PathBmpSSBtNew, PathBmpSSBtNew2, 500, 230, 1));
   buttons.push_back(
@@ -116,17 +93,7 @@ TStartScreen::TStartScreen() {
 }
 
 void TStartScreen::Rysuj(int backdropOnly) {
-  plat::SetBlend(plat::Blend::Alpha);
-  // Single precision on purpose: ten steps of 0.1f pass 1.0 exactly once.
-  if (fade < 1.0f) fade += 0.1f;
-  plat::SetAlpha(fade);
-  plat::SetScale(8, 3);
-  plat::DrawImage(skyImage, 0, 0);
-  plat::SetScale(1, 1);
-  clouds.Przesun();
-  clouds.Rysuj();
-  plat::DrawImage(backdrop[0], 0, 0);
-  plat::DrawImage(backdrop[1], 0, 512);
+  TTitleBackdrop::Rysuj(backdropOnly);
   if (backdropOnly != 0) return;
   plat::SetScale(3.1f, 5.51f);
   plat::DrawImage(frameImage, 314, 120);

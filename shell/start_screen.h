@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/title_backdrop.h"
 #include "platform/gfx.h"
-#include "shell/clouds.h"
 
 // Start screen codes returned by TStartScreen::Run.
 enum StartCode : int {
@@ -20,11 +20,7 @@ enum StartCode : int {
   kCodeExit = 7,
 };
 
-extern const std::string PathBmpSSSky;
 extern const std::string PathBmpSSFrame;
-extern const std::string PathBmpCloud1;
-extern const std::string PathBmpCloud2;
-extern const std::string PathBmpCloud3;
 extern const std::string PathBmpSSBtNew;
 extern const std::string PathBmpSSBtNew2;
 extern const std::string PathBmpSSBtMyGardens;
@@ -55,29 +51,23 @@ class TPrzycisk {
   int highlighted = 0;
 };
 
-class TStartScreen {
+class TStartScreen : public TTitleBackdrop {
  public:
   TStartScreen();
   virtual ~TStartScreen() = default;
 
-  // One frame of the scene; backdropOnly stops after the landscape and
-  // leaves alpha blending, alpha `fade` and scale 1.
-  virtual void Rysuj(int backdropOnly);
+  // One frame of the scene; backdropOnly stops after the landscape.
+  void Rysuj(int backdropOnly) override;
   virtual void PrzesunKursor(int up);
   virtual void SprawdzPrzyciski();
   // The frame loop; returns the activated button's code. A close request
   // ends the program.
   virtual int Run();
 
-  plat::ImageRef backdrop[2];
-  plat::ImageRef skyImage;
   plat::ImageRef frameImage;
   plat::ImageRef titleImage;
-  plat::ImageRef cloudImage1, cloudImage2, cloudImage3;
-  TChmurki clouds;
   std::vector<std::unique_ptr<TPrzycisk>> buttons;
   int selection = 0;
-  float fade = 0.0f;
 };
 
 extern TStartScreen* sScreen;

@@ -1,8 +1,8 @@
 #include "sound/sound_engine.h"
 
+#include "common/globals.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 
 TSoundEngine* soundEngine = nullptr;
 

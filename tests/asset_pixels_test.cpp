@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/globals.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 #include "support/paths.h"
 #include "support/screen.h"
 #include "widgets/dialogs.h"

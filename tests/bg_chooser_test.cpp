@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/cursor.h"
+#include "common/globals.h"
 #include "editor_fixtures.h"
 #include "garden/background.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/cursor.h"
-#include "shell/globals.h"
 #include "shell/start_screen.h"
 #include "support/screen.h"
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "shell/edition.h"
+#include "common/edition.h"
 
 TEST(Build, EditionDefaultsToFloravia) { EXPECT_EQ(gEdition, Edition::Floravia); }

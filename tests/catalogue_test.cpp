@@ -3,10 +3,10 @@
 
 #include <map>
 
+#include "common/globals.h"
 #include "garden/background.h"
 #include "garden/palette.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 #include "shell/loader.h"
 #include "sound/sound_engine.h"
 #include "support/paths.h"

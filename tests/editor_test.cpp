@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "common/cursor.h"
+#include "common/globals.h"
 #include "editor_fixtures.h"
 #include "garden/background.h"
 #include "garden/bg_chooser.h"
@@ -23,8 +25,6 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
-#include "shell/cursor.h"
-#include "shell/globals.h"
 #include "shell/start_screen.h"
 #include "support/screen.h"
 #include "widgets/dialogs.h"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/palette.h"
@@ -17,7 +18,6 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 #include "support/screen.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/edition.h"
+#include "common/globals.h"
+#include "common/shadowed_text.h"
 #include "platform/gfx.h"
-#include "shell/edition.h"
-#include "shell/globals.h"
-#include "shell/shadowed_text.h"
 #include "support/paths.h"
 #include "support/screen.h"
 #include "widgets/dialogs.h"

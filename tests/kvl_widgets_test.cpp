@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/shadowed_text.h"
 #include "platform/gfx.h"
-#include "shell/shadowed_text.h"
 #include "widget_fixture.h"
 #include "widgets/kvl_button.h"
 #include "widgets/kvl_menu.h"

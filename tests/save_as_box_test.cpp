@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "common/globals.h"
 #include "editor_fixtures.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 #include "support/screen.h"
 
 namespace {

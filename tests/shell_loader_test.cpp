@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/globals.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 #include "shell/loader.h"
 #include "shell_test_util.h"
 #include "support/screen.h"

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/edition.h"
+#include "common/globals.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "shell/display_mode.h"
-#include "shell/edition.h"
 #include "shell/game.h"
-#include "shell/globals.h"
 #include "shell/start_screen.h"
 #include "shell_test_util.h"
 #include "sound/sound_engine.h"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/cursor.h"
+#include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/help.h"
@@ -15,10 +17,8 @@
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
-#include "shell/cursor.h"
 #include "shell/display_mode.h"
 #include "shell/game.h"
-#include "shell/globals.h"
 #include "shell/loader.h"
 #include "shell/start_screen.h"
 #include "sound/sound_engine.h"

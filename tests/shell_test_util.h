@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/globals.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 #include "support/screen.h"
 
 namespace shelltest {

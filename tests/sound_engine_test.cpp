@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/globals.h"
 #include "ogg_writer.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 #include "support/screen.h"
 
 namespace {

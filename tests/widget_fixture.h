@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/globals.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 #include "support/screen.h"
 

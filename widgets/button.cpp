@@ -1,8 +1,8 @@
 #include "widgets/button.h"
 
+#include "common/globals.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 #include "widgets/collide.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/dialogs.h"
 
+#include "common/globals.h"
 #include "platform/input.h"
-#include "shell/globals.h"
 #include "sound/sound_engine.h"
 #include "widgets/collide.h"
 

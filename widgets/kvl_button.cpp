@@ -1,9 +1,9 @@
 #include "widgets/kvl_button.h"
 
+#include "common/globals.h"
+#include "common/shadowed_text.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/globals.h"
-#include "shell/shadowed_text.h"
 #include "sound/sound_engine.h"
 
 TAnimButton* reseter = nullptr;

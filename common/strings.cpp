@@ -1,4 +1,4 @@
-#include "shell/strings.h"
+#include "common/strings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strings.h"
+#include "common/strings.h"
 
 namespace {
 

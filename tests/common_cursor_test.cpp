@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/cursor.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/cursor.h"
 #include "shell_test_util.h"
 #include "support/screen.h"
 

@@ -1,9 +1,9 @@
-#include "shell/settings_store.h"
+#include "common/settings_store.h"
 
 #include <cstdio>
 
+#include "common/globals.h"
 #include "platform/files.h"
-#include "shell/globals.h"
 
 namespace {
 

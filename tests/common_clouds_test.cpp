@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "common/clouds.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
-#include "shell/clouds.h"
 #include "shell_test_util.h"
 #include "support/fake_clock.h"
 #include "support/screen.h"

@@ -1,12 +1,12 @@
-#include "shell/options.h"
+#include "common/options.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "common/globals.h"
+#include "common/strings.h"
 #include "platform/files.h"
-#include "shell/globals.h"
-#include "shell/strings.h"
 
 namespace {
 

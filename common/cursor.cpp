@@ -1,8 +1,8 @@
-#include "shell/cursor.h"
+#include "common/cursor.h"
 
+#include "common/globals.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/globals.h"
 
 TCursor* cursor = nullptr;
 

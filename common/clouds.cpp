@@ -1,4 +1,4 @@
-#include "shell/clouds.h"
+#include "common/clouds.h"
 
 #include "platform/system.h"
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/folders.h"
+#include "common/globals.h"
 #include "platform/files.h"
-#include "shell/folders.h"
-#include "shell/globals.h"
 #include "support/screen.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/globals.h"
+#include "common/options.h"
 #include "platform/files.h"
-#include "shell/globals.h"
-#include "shell/options.h"
 #include "support/screen.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/shadowed_text.h"
 #include "platform/gfx.h"
-#include "shell/shadowed_text.h"
 #include "support/paths.h"
 #include "support/screen.h"
 

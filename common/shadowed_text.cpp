@@ -1,4 +1,4 @@
-#include "shell/shadowed_text.h"
+#include "common/shadowed_text.h"
 
 void DrawShadowedText(const std::string& text, int x, int y, const plat::FontRef& font,
                       int alignment, int red, int green, int blue) {

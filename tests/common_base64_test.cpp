@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base64.h"
+#include "common/base64.h"
 
 namespace {
 

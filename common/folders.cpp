@@ -1,7 +1,7 @@
-#include "shell/folders.h"
+#include "common/folders.h"
 
+#include "common/globals.h"
 #include "platform/files.h"
-#include "shell/globals.h"
 
 std::string BundleResourceURLFor(const std::string& executablePath, const std::string& name,
                                  const std::string& dir) {

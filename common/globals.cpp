@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "common/globals.h"
 
 std::string bundleDir;
 std::string myDocsFolder;

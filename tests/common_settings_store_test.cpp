@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/globals.h"
+#include "common/settings_store.h"
 #include "platform/files.h"
-#include "shell/globals.h"
-#include "shell/settings_store.h"
 #include "support/screen.h"
 
 namespace {
