@@ -1,40 +1,18 @@
 // The garden file and its thumbnail.
-#include <cctype>
-#include <cstdint>
 #include <iostream>
-#include <limits>
 #include <string>
 
 #include "common/current_garden.h"
 #include "common/globals.h"
-#include "common/strings.h"
 #include "garden/background.h"
 #include "garden/garden.h"
+#include "garden/garden_text.h"
 #include "garden/palette.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "sound/sound_engine.h"
 
 namespace {
-
-// Leading blanks, an optional sign, digits up to the first other character.
-// Garden files come from the gallery too, so out-of-range numbers saturate.
-int TextToInt(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-  constexpr std::int64_t kMin = std::numeric_limits<int>::min();
-  std::int64_t v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    if (v <= -kMin) v = v * 10 + (s[i] - '0');  // stays far inside int64
-  }
-  if (negative) v = -v;
-  if (v > kMax) return static_cast<int>(kMax);
-  if (v < kMin) return static_cast<int>(kMin);
-  return static_cast<int>(v);
-}
 
 std::string NextFreeBase() {
   for (int n = 1;; ++n) {
@@ -78,15 +56,14 @@ int TGarden::SaveObjects(const std::string& name, const std::string& base) {
   plat::DeleteFile(stem + ".ol");
   WriteThumbnail(stem + ".png");
 
-  plat::LineWriter out;
-  out.WriteLine(name);
-  out.WriteLine(bgManager->current ? bgManager->current->path : std::string());
-  out.WriteLine(std::to_string(bgManager->grassIndex));
+  TGardenText text;
+  text.name = name;
+  text.layout = bgManager->current ? bgManager->current->path : std::string();
+  text.grass = bgManager->grassIndex;
   for (const TObject& o : objects) {
-    out.WriteLine(std::to_string(o.brush ? o.brush->id : 0) + "?" + std::to_string(o.CentreX()) +
-                  "?" + std::to_string(o.CentreY()));
+    text.objects.push_back({o.brush ? o.brush->id : 0, o.CentreX(), o.CentreY()});
   }
-  if (!plat::WriteFileAtomic(stem + ".sav", out.Text())) {
+  if (!plat::WriteFileAtomic(stem + ".sav", WriteGardenText(text))) {
     std::cerr << "Could not write the garden file " << stem << ".sav\n";
   }
   return 0;
@@ -96,21 +73,18 @@ int TGarden::LoadObjects(const std::string& name) {
   soundEngine->SfxOff();
   objects.clear();
   // A file that can't be opened reads as an empty one.
-  plat::LineReader in =
-      plat::LineReader::Open(myDocsFolder + "/" + name).value_or(plat::LineReader());
+  const TGardenText text =
+      ReadGardenText(plat::ReadWholeFile(myDocsFolder + "/" + name).value_or(std::string()));
   currentGarden->currentPath = name;
-  currentGarden->currentName = in.ReadLine();
-  bgManager->LoadBackground(in.ReadLine());
-  int grass = TextToInt(in.ReadLine());
+  currentGarden->currentName = text.name;
+  bgManager->LoadBackground(text.layout);
   // A message box in full screen would end the game, so a damaged index
   // from a downloaded file quietly becomes 0.
-  if (grass < 0 || grass > 2) grass = 0;
+  const int grass = text.grass < 0 || text.grass > 2 ? 0 : text.grass;
   bgManager->SetGrass(grass, 1);
-  while (!in.Eof()) {
-    const std::string line = in.ReadLine();
-    const std::string rest = SecondString(line, "?");
-    palette->selectBrush(TextToInt(FirstString(line, "?")));
-    AddObject(TextToInt(FirstString(rest, "?")), TextToInt(SecondString(rest, "?")));
+  for (const TGardenLine& o : text.objects) {
+    palette->selectBrush(o.id);
+    AddObject(o.x, o.y);
   }
   palette->selectBrush(0);
   soundEngine->SfxOn();

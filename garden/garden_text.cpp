@@ -1,0 +1,52 @@
+#include "garden/garden_text.h"
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+#include "common/strings.h"
+#include "platform/files.h"
+
+int GardenTextToInt(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<int>::min();
+  std::int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    if (v <= -kMin) v = v * 10 + (s[i] - '0');  // stays far inside int64
+  }
+  if (negative) v = -v;
+  if (v > kMax) return static_cast<int>(kMax);
+  if (v < kMin) return static_cast<int>(kMin);
+  return static_cast<int>(v);
+}
+
+TGardenText ReadGardenText(std::string bytes) {
+  plat::LineReader in(std::move(bytes));
+  TGardenText garden;
+  garden.name = in.ReadLine();
+  garden.layout = in.ReadLine();
+  garden.grass = GardenTextToInt(in.ReadLine());
+  while (!in.Eof()) {
+    const std::string line = in.ReadLine();
+    const std::string rest = SecondString(line, "?");
+    garden.objects.push_back({GardenTextToInt(FirstString(line, "?")),
+                              GardenTextToInt(FirstString(rest, "?")),
+                              GardenTextToInt(SecondString(rest, "?"))});
+  }
+  return garden;
+}
+
+std::string WriteGardenText(const TGardenText& garden) {
+  plat::LineWriter out;
+  out.WriteLine(garden.name);
+  out.WriteLine(garden.layout);
+  out.WriteLine(std::to_string(garden.grass));
+  for (const TGardenLine& o : garden.objects) {
+    out.WriteLine(std::to_string(o.id) + "?" + std::to_string(o.x) + "?" + std::to_string(o.y));
+  }
+  return out.Text();
+}
