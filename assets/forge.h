@@ -26,8 +26,6 @@ struct Rgb {
 inline Rgb Hex(uint32_t v) {
   return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
 }
-void Set(cairo_t* cr, const Rgb& c, double a = 1.0);
-void Stop(cairo_pattern_t* p, double off, const Rgb& c, double a = 1.0);
 
 // --- seeded randomness: every picture and sound seeds its own stream --------
 class Rng {
@@ -99,14 +97,6 @@ double TextWidth(cairo_t* cr, const std::string& s);
 // Text centred on (cx, baseline y) with an outline and a soft drop shadow.
 void FancyText(cairo_t* cr, const std::string& s, double cx, double y, double px, const Rgb& fill,
                const Rgb& outline, double outlineW, bool gradient = true);
-
-// --- shapes ---------------------------------------------------------------
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
-// Irregular closed blob around (cx, cy).
-void BlobPath(cairo_t* cr, double cx, double cy, double rx, double ry, int n, double jitter,
-              Rng& rng);
-// Fills the current path with a top-left lit radial shading of the colour.
-void FillLit(cairo_t* cr, double cx, double cy, double r, const Rgb& c, bool preserve = false);
 
 // --- jobs -----------------------------------------------------------------
 using Job = std::function<void()>;

@@ -14,15 +14,11 @@
 #include <stdexcept>
 
 #include "forge.h"
+#include "paint.h"
 
 namespace forge {
 
 namespace fs = std::filesystem;
-
-void Set(cairo_t* cr, const Rgb& c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
-void Stop(cairo_pattern_t* p, double off, const Rgb& c, double a) {
-  cairo_pattern_add_color_stop_rgba(p, off, c.r, c.g, c.b, a);
-}
 
 uint64_t HashName(const std::string& s) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a: stable across builds
@@ -274,66 +270,13 @@ void FancyText(cairo_t* cr, const std::string& s, double cx, double y, double px
   Set(cr, outline);
   cairo_stroke_preserve(cr);
   if (gradient) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y - px * 0.8, 0, y + px * 0.1);
-    Stop(p, 0, fill.Light(0.45));
-    Stop(p, 0.55, fill);
-    Stop(p, 1, fill.Dark(0.18));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillLinear(cr, 0, y - px * 0.8, 0, y + px * 0.1,
+               {{0, fill.Light(0.45)}, {0.55, fill}, {1, fill.Dark(0.18)}});
   } else {
     Set(cr, fill);
     cairo_fill(cr);
   }
   cairo_restore(cr);
-}
-
-// --- shapes -----------------------------------------------------------------
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-  cairo_close_path(cr);
-}
-
-void BlobPath(cairo_t* cr, double cx, double cy, double rx, double ry, int n, double jitter,
-              Rng& rng) {
-  std::vector<double> rr(n);
-  for (auto& v : rr) v = 1 + rng.Range(-jitter, jitter);
-  auto pt = [&](int i, double& x, double& y) {
-    double a = 2 * kPi * i / n;
-    x = cx + std::cos(a) * rx * rr[i % n];
-    y = cy + std::sin(a) * ry * rr[i % n];
-  };
-  cairo_new_sub_path(cr);
-  double x0, y0, x1, y1;
-  pt(0, x0, y0);
-  pt(1, x1, y1);
-  cairo_move_to(cr, (x0 + x1) / 2, (y0 + y1) / 2);
-  for (int i = 1; i <= n; ++i) {
-    double xa, ya, xb, yb;
-    pt(i, xa, ya);
-    pt(i + 1, xb, yb);
-    cairo_curve_to(cr, xa, ya, xa, ya, (xa + xb) / 2, (ya + yb) / 2);
-  }
-  cairo_close_path(cr);
-}
-
-void FillLit(cairo_t* cr, double cx, double cy, double r, const Rgb& c, bool preserve) {
-  cairo_pattern_t* p =
-      cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.05, cx, cy, r * 1.15);
-  Stop(p, 0, c.Light(0.45));
-  Stop(p, 0.5, c);
-  Stop(p, 1, c.Dark(0.3));
-  cairo_set_source(cr, p);
-  if (preserve)
-    cairo_fill_preserve(cr);
-  else
-    cairo_fill(cr);
-  cairo_pattern_destroy(p);
 }
 
 // --- contact sheet ------------------------------------------------------------

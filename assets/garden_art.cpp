@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "paint.h"
+
 namespace forge {
 
 namespace {
@@ -14,21 +16,9 @@ void QuadTo(cairo_t* cr, double x1, double y1, double x2, double y2) {
                  y2 + 2.0 / 3 * (y1 - y2), x2, y2);
 }
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-  cairo_restore(cr);
-}
-
+// Objects' outlines are a touch translucent so they sit softly on the lawn.
 void Outline(cairo_t* cr, const Rgb& c, double width, double alpha = 0.9) {
-  Set(cr, c, alpha);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_stroke(cr);
+  Stroke(cr, c, width, alpha);
 }
 
 // A leaf as a pointed almond from (x, y) towards angle a.
@@ -43,12 +33,7 @@ void Leaf(cairo_t* cr, double x, double y, double len, double a, const Rgb& c) {
                  y + sa * len * 0.7 + ny, tx, ty);
   cairo_curve_to(cr, x + ca * len * 0.7 - nx, y + sa * len * 0.7 - ny, x + ca * len * 0.3 - nx,
                  y + sa * len * 0.3 - ny, x, y);
-  cairo_pattern_t* p = cairo_pattern_create_linear(x + nx, y + ny, x - nx, y - ny);
-  Stop(p, 0, c.Light(0.25));
-  Stop(p, 1, c.Dark(0.25));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  Shade(cr, x + nx, y + ny, x - nx, y - ny, c, 0.25, 0.25);
   Outline(cr, c.Dark(0.5), std::max(0.6, len * 0.04), 0.6);
   cairo_move_to(cr, x, y);
   cairo_line_to(cr, x + ca * len * 0.8, y + sa * len * 0.8);
@@ -59,10 +44,7 @@ void Stem(cairo_t* cr, double x0, double y0, double x1, double y1, double bend, 
   cairo_new_path(cr);
   cairo_move_to(cr, x0, y0);
   cairo_curve_to(cr, x0 + bend, (y0 * 2 + y1) / 3, x1 - bend * 0.5, (y0 + y1 * 2) / 3, x1, y1);
-  Outline(cr, Hex(0x2f6b22), width + 1.2, 1);
-  cairo_move_to(cr, x0, y0);
-  cairo_curve_to(cr, x0 + bend, (y0 * 2 + y1) / 3, x1 - bend * 0.5, (y0 + y1 * 2) / 3, x1, y1);
-  Outline(cr, Hex(0x5aa83a), width, 1);
+  StrokeCased(cr, Hex(0x2f6b22), width + 1.2, Hex(0x5aa83a), width);
 }
 
 // Grass tuft that grounds an object on the lawn.
@@ -111,12 +93,8 @@ void Foliage(cairo_t* cr, double cx, double cy, double rx, double ry, const Rgb&
     for (int k = 0; k < n; ++k) {
       double a = kPi * rng.Range(1.05, 1.95), d = c.r * rng.Range(0.45, 0.85);
       double lx = c.x + std::cos(a) * d, ly = c.y + std::sin(a) * d;
-      cairo_save(cr);
-      cairo_translate(cr, lx, ly);
-      cairo_rotate(cr, a + rng.Range(-0.5, 0.5));
-      cairo_scale(cr, std::max(1.2, c.r * 0.2), std::max(0.7, c.r * 0.1));
-      cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-      cairo_restore(cr);
+      Ellipse(cr, lx, ly, std::max(1.2, c.r * 0.2), std::max(0.7, c.r * 0.1),
+              a + rng.Range(-0.5, 0.5));
       Set(cr, tone.Light(rng.Range(0.2, 0.45)), 0.75);
       cairo_fill(cr);
     }
@@ -140,13 +118,8 @@ void Trunk(cairo_t* cr, double cx, double by, double top, double wdt, const Rgb&
   cairo_curve_to(cr, cx + wdt * 0.5, by - (by - top) * 0.4, cx + wdt * 0.5, by - 3, cx + wdt * 0.95,
                  by);
   cairo_close_path(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(cx - wdt, 0, cx + wdt, 0);
-  Stop(p, 0, bark.Light(0.25));
-  Stop(p, 0.6, bark);
-  Stop(p, 1, bark.Dark(0.35));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, cx - wdt, 0, cx + wdt, 0,
+             {{0, bark.Light(0.25)}, {0.6, bark}, {1, bark.Dark(0.35)}}, true);
   Outline(cr, bark.Dark(0.55), std::max(1.0, wdt * 0.12));
 }
 
@@ -177,13 +150,8 @@ void PaintTree(cairo_t* cr, double w, double h, Rng& rng, TreeStyle style, const
         cairo_line_to(cr, x + rng.Range(-1, 1), y + (i % 2 ? h * 0.02 : 0));
       }
       cairo_close_path(cr);
-      cairo_pattern_t* p = cairo_pattern_create_linear(cx - half, 0, cx + half, 0);
-      Stop(p, 0, leaf.Light(0.25 + 0.1 * f));
-      Stop(p, 0.55, leaf);
-      Stop(p, 1, leaf.Dark(0.4));
-      cairo_set_source(cr, p);
-      cairo_fill_preserve(cr);
-      cairo_pattern_destroy(p);
+      FillLinear(cr, cx - half, 0, cx + half, 0,
+                 {{0, leaf.Light(0.25 + 0.1 * f)}, {0.55, leaf}, {1, leaf.Dark(0.4)}}, true);
       Outline(cr, leaf.Dark(0.6), 1.2);
     }
     Tuft(cr, cx, by, w * 0.4, h * 0.06, rng);
@@ -453,10 +421,7 @@ void PaintGnome(cairo_t* cr, double w, double h, Rng& rng, const Rgb& hat, const
     cairo_new_path(cr);
     cairo_move_to(cr, cx + s * bodyW * 0.7, armY);
     QuadTo(cr, cx + s * bodyW * 1.25, armY + h * 0.05, cx + s * bodyW * 1.05, armY + h * 0.16);
-    Outline(cr, shirt.Dark(0.55), bodyW * 0.5, 1);
-    cairo_move_to(cr, cx + s * bodyW * 0.7, armY);
-    QuadTo(cr, cx + s * bodyW * 1.25, armY + h * 0.05, cx + s * bodyW * 1.05, armY + h * 0.16);
-    Outline(cr, shirt, bodyW * 0.36, 1);
+    StrokeCased(cr, shirt.Dark(0.55), bodyW * 0.5, shirt, bodyW * 0.36);
     Ellipse(cr, cx + s * bodyW * 1.05, armY + h * 0.17, bodyW * 0.2, bodyW * 0.2);
     Set(cr, skin);
     cairo_fill(cr);
@@ -596,13 +561,8 @@ void PaintFountain(cairo_t* cr, double w, double h, Rng& rng, int style) {
   cairo_line_to(cr, cx - baseRx, rimY);
   cairo_line_to(cr, cx + baseRx, rimY);
   cairo_close_path(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(cx - baseRx, 0, cx + baseRx, 0);
-  Stop(p, 0, stone.Light(0.2));
-  Stop(p, 0.5, stone);
-  Stop(p, 1, stone.Dark(0.35));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, cx - baseRx, 0, cx + baseRx, 0,
+             {{0, stone.Light(0.2)}, {0.5, stone}, {1, stone.Dark(0.35)}}, true);
   Outline(cr, stone.Dark(0.55), 1.3);
   // rim and water
   Ellipse(cr, cx, baseCy - h * 0.07, baseRx, baseRy);
@@ -610,19 +570,13 @@ void PaintFountain(cairo_t* cr, double w, double h, Rng& rng, int style) {
   cairo_fill_preserve(cr);
   Outline(cr, stone.Dark(0.5), 1.3);
   Ellipse(cr, cx, baseCy - h * 0.07, baseRx * 0.86, baseRy * 0.8);
-  p = cairo_pattern_create_linear(0, baseCy - h * 0.07 - baseRy, 0, baseCy);
-  Stop(p, 0, water.Dark(0.25));
-  Stop(p, 1, water.Light(0.3));
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, 0, baseCy - h * 0.07 - baseRy, 0, baseCy,
+             {{0, water.Dark(0.25)}, {1, water.Light(0.3)}});
   for (int i = 0; i < 5; ++i) {
     double rr = rng.Range(0.25, 0.75);
     Ellipse(cr, cx + rng.Range(-0.3, 0.3) * baseRx, baseCy - h * 0.07, baseRx * rr * 0.5,
             baseRy * rr * 0.4);
-    Set(cr, {1, 1, 1}, 0.35);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Outline(cr, {1, 1, 1}, 1, 0.35);
   }
   // column and upper bowls
   int tiers = style == 3 ? 2 : 1;
@@ -630,12 +584,7 @@ void PaintFountain(cairo_t* cr, double w, double h, Rng& rng, int style) {
   double colW = w * 0.07;
   double colTop = h * (style == 3 ? 0.28 : 0.4);
   cairo_rectangle(cr, cx - colW, colTop, colW * 2, top - colTop);
-  p = cairo_pattern_create_linear(cx - colW, 0, cx + colW, 0);
-  Stop(p, 0, stone.Light(0.2));
-  Stop(p, 1, stone.Dark(0.35));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  Shade(cr, cx - colW, 0, cx + colW, 0, stone, 0.2, 0.35);
   Outline(cr, stone.Dark(0.55), 1);
   double bowlY = colTop;
   double jetTop = 4;
@@ -712,13 +661,8 @@ void PaintPebbles(cairo_t* cr, double w, double h, Rng& rng, int count, const Rg
 
 void PaintEarth(cairo_t* cr, double w, double h, Rng& rng, const Rgb& tone) {
   BlobPath(cr, w / 2, h / 2, w * 0.48, h * 0.46, 12, 0.1, rng);
-  cairo_pattern_t* p = cairo_pattern_create_radial(w * 0.4, h * 0.35, 2, w / 2, h / 2, w * 0.55);
-  Stop(p, 0, tone.Light(0.12));
-  Stop(p, 0.8, tone);
-  Stop(p, 1, tone.Dark(0.15));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  FillRadial(cr, w * 0.4, h * 0.35, 2, w / 2, h / 2, w * 0.55,
+             {{0, tone.Light(0.12)}, {0.8, tone}, {1, tone.Dark(0.15)}}, true);
   Outline(cr, tone.Dark(0.3), 1.2, 0.6);
   for (int i = 0; i < int(w * h / 40); ++i) {
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.85;
@@ -756,10 +700,7 @@ void PaintWheelbarrow(cairo_t* cr, double w, double h, Rng& rng, const Rgb& load
     cairo_new_path(cr);
     cairo_move_to(cr, wx, wy);
     cairo_line_to(cr, w * 0.97, h * (0.42 + 0.1 * s));
-    Outline(cr, wood.Dark(0.4), h * 0.07, 1);
-    cairo_move_to(cr, wx, wy);
-    cairo_line_to(cr, w * 0.97, h * (0.42 + 0.1 * s));
-    Outline(cr, wood, h * 0.045, 1);
+    StrokeCased(cr, wood.Dark(0.4), h * 0.07, wood, h * 0.045);
   }
   // legs
   cairo_new_path(cr);
@@ -788,12 +729,7 @@ void PaintWheelbarrow(cairo_t* cr, double w, double h, Rng& rng, const Rgb& load
   cairo_line_to(cr, w * 0.68, h * 0.72);
   cairo_line_to(cr, w * 0.28, h * 0.72);
   cairo_close_path(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, trayTop, 0, h * 0.72);
-  Stop(p, 0, body.Light(0.3));
-  Stop(p, 1, body.Dark(0.3));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  Shade(cr, 0, trayTop, 0, h * 0.72, body, 0.3, 0.3);
   Outline(cr, body.Dark(0.6), 1.5);
   cairo_new_path(cr);
   cairo_move_to(cr, w * 0.1, trayTop);

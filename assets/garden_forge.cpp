@@ -4,6 +4,7 @@
 
 #include "forge.h"
 #include "garden_art.h"
+#include "paint.h"
 
 namespace forge {
 
@@ -209,11 +210,8 @@ void WriteShadow(const BrushDef& d, const Canvas& art) {
   cairo_paint(s.cr());
   cairo_restore(s.cr());
   // the foot itself darkens the ground a little
-  cairo_save(s.cr());
-  cairo_translate(s.cr(), d.w * d.foot.cx, base);
-  cairo_scale(s.cr(), d.w * d.foot.rx * 1.2, std::max(3.0, d.h * d.foot.ry * 1.3));
-  cairo_arc(s.cr(), 0, 0, 1, 0, 2 * kPi);
-  cairo_restore(s.cr());
+  Ellipse(s.cr(), d.w * d.foot.cx, base, d.w * d.foot.rx * 1.2,
+          std::max(3.0, d.h * d.foot.ry * 1.3));
   Set(s.cr(), {0, 0, 0});
   cairo_fill(s.cr());
   Silhouette(s.surface(), {0.05, 0.1, 0.02}, 0.42);
@@ -224,11 +222,8 @@ void WriteShadow(const BrushDef& d, const Canvas& art) {
 void WriteMask(const BrushDef& d) {
   Canvas m(d.w, d.h);
   cairo_t* cr = m.cr();
-  cairo_save(cr);
-  cairo_translate(cr, d.w * d.foot.cx, d.h * d.foot.cy);
-  cairo_scale(cr, std::max(2.0, d.w * d.foot.rx), std::max(2.0, d.h * d.foot.ry));
-  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-  cairo_restore(cr);
+  Ellipse(cr, d.w * d.foot.cx, d.h * d.foot.cy, std::max(2.0, d.w * d.foot.rx),
+          std::max(2.0, d.h * d.foot.ry));
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   Set(cr, Hex(0xff00ff));
   cairo_fill(cr);
@@ -290,9 +285,7 @@ IconPaint Pile(uint32_t tone, int pebbles, bool flag) {
     cairo_new_path(cr);
     cairo_append_path(cr, heap);
     cairo_path_destroy(heap);
-    Set(cr, Hex(tone).Dark(0.5));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    Stroke(cr, Hex(tone).Dark(0.5), 1.5, 1, Pen::Sharp);
     if (pebbles > 0) {
       Canvas p(int(w * 0.66), int(h * 0.5));
       PaintPebbles(p.cr(), p.w(), p.h(), rng, pebbles, Hex(0xe0d8c8));
@@ -362,19 +355,9 @@ void WriteIcon(const std::string& name, int w, int h, const IconPaint& paint) {
   }
   // frame 2: a soft round plate under either
   {
-    cairo_save(cr);
-    cairo_translate(cr, 2 * w + w / 2.0, h / 2.0);
-    cairo_scale(cr, w / 2.0 - 2, h / 2.0 - 2);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-    cairo_pattern_t* p = cairo_pattern_create_radial(2 * w + w * 0.45, h * 0.4, 1, 2 * w + w / 2.0,
-                                                     h / 2.0, w * 0.6);
-    Stop(p, 0, Hex(0xfffbe6), 0.55);
-    Stop(p, 0.7, Hex(0xe8f6d0), 0.35);
-    Stop(p, 1, Hex(0xffffff), 0.0);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    Ellipse(cr, 2 * w + w / 2.0, h / 2.0, w / 2.0 - 2, h / 2.0 - 2);
+    FillRadial(cr, 2 * w + w * 0.45, h * 0.4, 1, 2 * w + w / 2.0, h / 2.0, w * 0.6,
+               {{0, Hex(0xfffbe6), 0.55}, {0.7, Hex(0xe8f6d0), 0.35}, {1, Hex(0xffffff), 0.0}});
   }
   SavePng(strip, "gfx/icons/" + name + ".png");
 }
@@ -402,9 +385,7 @@ IconPaint Bed(double t0, double t1, double t2) {
       cairo_new_path(cr);
       cairo_move_to(cr, x, top(x) + 4);
       cairo_line_to(cr, x + rng.Range(-2.5, 2.5), top(x) - rng.Range(2, 6));
-      Set(cr, Hex(0x5aae3a).Mix(Hex(0x9ad85a), rng.Uni()));
-      cairo_set_line_width(cr, 1.6);
-      cairo_stroke(cr);
+      Stroke(cr, Hex(0x5aae3a).Mix(Hex(0x9ad85a), rng.Uni()), 1.6, 1, Pen::Sharp);
     }
     double boardTop = std::max({t0, t1, t2}) * 0.5 + h * 0.5 - 2;
     boardTop = std::min(boardTop, h - 12);
@@ -414,21 +395,12 @@ IconPaint Bed(double t0, double t1, double t2) {
     cairo_line_to(cr, w - 1, h - 1);
     cairo_line_to(cr, 1, h - 1);
     cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, boardTop, 0, h);
-    Stop(p, 0, Hex(0xc88a4a));
-    Stop(p, 1, Hex(0x8a5a2a));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Set(cr, Hex(0x4a2a10));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    FillLinear(cr, 0, boardTop, 0, h, {{0, Hex(0xc88a4a)}, {1, Hex(0x8a5a2a)}}, true);
+    Stroke(cr, Hex(0x4a2a10), 1.5, 1, Pen::Sharp);
     for (double x = 20; x < w - 8; x += 24) {  // plank joints
       cairo_move_to(cr, x, top(x) + 8);
       cairo_line_to(cr, x, h - 2);
-      Set(cr, Hex(0x5a3414), 0.7);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
+      Stroke(cr, Hex(0x5a3414), 1, 0.7, Pen::Sharp);
     }
   };
 }
@@ -538,20 +510,10 @@ void AddGardenJobs(std::vector<Job>& jobs) {
          for (int i = 0; i < 3; ++i) {
            double x = c.w() * (0.3 + 0.17 * i), y = c.h() * 0.3 - (i == 1 ? 6 : 0);
            cairo_t* cr = c.cr();
-           cairo_save(cr);
-           cairo_translate(cr, x, y);
-           cairo_scale(cr, 16, 11);
-           cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-           cairo_restore(cr);
+           Ellipse(cr, x, y, 16, 11);
            FillLit(cr, x, y, 16, Hex(turf[i]), true);
-           Set(cr, Hex(turf[i]).Dark(0.5));
-           cairo_set_line_width(cr, 1.2);
-           cairo_stroke(cr);
-           cairo_save(cr);
-           cairo_translate(cr, x + 9, y + 2);
-           cairo_scale(cr, 6, 8);
-           cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-           cairo_restore(cr);
+           Stroke(cr, Hex(turf[i]).Dark(0.5), 1.2);
+           Ellipse(cr, x + 9, y + 2, 6, 8);
            Set(cr, Hex(0x8a5a2a));
            cairo_fill(cr);
          }

@@ -4,6 +4,7 @@
 
 #include "forge.h"
 #include "garden_art.h"
+#include "paint.h"
 
 namespace forge {
 
@@ -78,9 +79,7 @@ void PaintGrass(const Canvas& c, int variant, uint64_t seed) {
     double len = rng.Range(3, 7);
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + rng.Range(-1.5, 1.5), y - len);
-    Set(cr, rng.Uni() < 0.5 ? g.light.Light(0.2) : g.dark.Dark(0.15), 0.35);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Stroke(cr, rng.Uni() < 0.5 ? g.light.Light(0.2) : g.dark.Dark(0.15), 1, 0.35, Pen::Sharp);
   }
   for (int i = 0; i < g.petals; ++i) {
     double x = rng.Uni() * c.w(), y = rng.Uni() * c.h();
@@ -91,32 +90,15 @@ void PaintGrass(const Canvas& c, int variant, uint64_t seed) {
   if (variant == 2)
     for (int i = 0; i < 160; ++i) {  // fallen leaves
       double x = rng.Uni() * c.w(), y = rng.Uni() * c.h();
-      cairo_save(cr);
-      cairo_translate(cr, x, y);
-      cairo_rotate(cr, rng.Uni() * 2 * kPi);
-      cairo_scale(cr, 4, 2);
-      cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-      cairo_restore(cr);
+      Ellipse(cr, x, y, 4, 2, rng.Uni() * 2 * kPi);
       Set(cr, Hex(0xe08a2a).Mix(Hex(0xc83a1a), rng.Uni()), 0.9);
       cairo_fill(cr);
     }
 }
 
 // --- scene pieces -------------------------------------------------------------
-void Shade(cairo_t* cr, double x0, double y0, double x1, double y1, const Rgb& c) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-  Stop(p, 0, c.Light(0.2));
-  Stop(p, 1, c.Dark(0.2));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-}
-void Line(cairo_t* cr, const Rgb& c, double w, double a = 1) {
-  Set(cr, c, a);
-  cairo_set_line_width(cr, w);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_stroke(cr);
-}
+// The scenery's drawn lines end square.
+void Line(cairo_t* cr, const Rgb& c, double w, double a = 1) { Stroke(cr, c, w, a, Pen::Flat); }
 
 void House(cairo_t* cr, double x, double y, double w, double h, const Rgb& wall, const Rgb& roof) {
   double roofH = h * 0.5;
@@ -206,12 +188,7 @@ void Lamp(cairo_t* cr, double x, double y) {
   Shade(cr, x - 3, 0, x + 3, 0, Hex(0x3a4a5a));
   Line(cr, Hex(0x1a2a3a), 1);
   cairo_arc(cr, x, y - 4, 10, 0, 2 * kPi);
-  cairo_pattern_t* p = cairo_pattern_create_radial(x - 3, y - 7, 1, x, y - 4, 10);
-  Stop(p, 0, Hex(0xffffe0));
-  Stop(p, 1, Hex(0xf0c040));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  FillRadial(cr, x - 3, y - 7, 1, x, y - 4, 10, {{0, Hex(0xffffe0)}, {1, Hex(0xf0c040)}}, true);
   Line(cr, Hex(0x1a2a3a), 2);
 }
 
@@ -236,12 +213,7 @@ void Water(cairo_t* cr, double cx, double cy, double rx, double ry, Rng& rng) {
   Set(cr, Hex(0x9a8a70));
   cairo_fill(cr);
   BlobPath(cr, cx, cy, rx, ry, 14, 0.06, rng);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - ry, 0, cy + ry);
-  Stop(p, 0, Hex(0x2a7ab8));
-  Stop(p, 1, Hex(0x7ac8f0));
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, 0, cy - ry, 0, cy + ry, {{0, Hex(0x2a7ab8)}, {1, Hex(0x7ac8f0)}});
   for (int i = 0; i < 12; ++i) {
     double x = cx + rng.Range(-0.7, 0.7) * rx, y = cy + rng.Range(-0.6, 0.6) * ry;
     cairo_move_to(cr, x - 10, y);
@@ -435,12 +407,7 @@ void Plaza(const Canvas& c, Rng& rng) {
   cairo_t* cr = c.cr();
   // sea, surf and sand along the top
   cairo_rectangle(cr, 0, 0, kW, 120);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 120);
-  Stop(p, 0, Hex(0x1a6ab0));
-  Stop(p, 1, Hex(0x5ac0e8));
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, 0, 0, 0, 120, {{0, Hex(0x1a6ab0)}, {1, Hex(0x5ac0e8)}});
   for (int i = 0; i < 40; ++i) {
     double x = rng.Uni() * kW, y = rng.Range(10, 100);
     cairo_move_to(cr, x - 14, y);
@@ -453,12 +420,7 @@ void Plaza(const Canvas& c, Rng& rng) {
   cairo_line_to(cr, kW, 215);
   for (int x = kW; x >= 0; x -= 32) cairo_line_to(cr, x, 205 + 10 * std::sin(x * 0.011 + 1));
   cairo_close_path(cr);
-  p = cairo_pattern_create_linear(0, 110, 0, 215);
-  Stop(p, 0, Hex(0xfff4d0));
-  Stop(p, 1, Hex(0xf0d8a0));
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, 0, 110, 0, 215, {{0, Hex(0xfff4d0)}, {1, Hex(0xf0d8a0)}});
   cairo_move_to(cr, 0, 112);
   for (int x = 0; x <= kW; x += 32) cairo_line_to(cr, x, 112 + 6 * std::sin(x * 0.03));
   Line(cr, {1, 1, 1}, 5, 0.9);
@@ -676,13 +638,8 @@ void WriteLayout(const Layout& l) {
 // "niebo.jpg" 128x256, drawn at 8x3 to fill the screen.
 void WriteSky() {
   Canvas c(128, 256);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 256);
-  Stop(p, 0, Hex(0x3a8ee0));
-  Stop(p, 0.55, Hex(0x8ac8f4));
-  Stop(p, 1, Hex(0xe8f6ff));
-  cairo_set_source(c.cr(), p);
-  cairo_paint(c.cr());
-  cairo_pattern_destroy(p);
+  cairo_rectangle(c.cr(), 0, 0, 128, 256);
+  FillLinear(c.cr(), 0, 0, 0, 256, {{0, Hex(0x3a8ee0)}, {0.55, Hex(0x8ac8f4)}, {1, Hex(0xe8f6ff)}});
   SaveJpeg(c, "gfx/startscreen/niebo.jpg", 92);
 }
 
@@ -695,12 +652,7 @@ void Hill(cairo_t* cr, double y0, double amp, double freq, double phase, const R
                   y0 + amp * std::sin(x * freq + phase) + amp * 0.4 * std::sin(x * freq * 2.7));
   cairo_line_to(cr, kW, bottom);
   cairo_close_path(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, y0 - amp, 0, bottom);
-  Stop(p, 0, col.Light(0.15));
-  Stop(p, 1, col.Dark(0.15));
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, 0, y0 - amp, 0, bottom, {{0, col.Light(0.15)}, {1, col.Dark(0.15)}});
 }
 
 // "background-p2.png" 1024x512 at (0,0): distant hills over the sky, open at
@@ -725,12 +677,8 @@ void WriteLandscape() {
   cairo_t* lc = low.cr();
   cairo_rectangle(lc, 0, 0, kW, 256);
   // continue the last hill of the upper piece without a seam
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 70);
-  Stop(p, 0, Hex(0x5cb040).Dark(0.15), 1.0);
-  Stop(p, 1, Hex(0x5cb040).Dark(0.15), 0.0);
-  cairo_set_source(lc, p);
-  cairo_fill(lc);
-  cairo_pattern_destroy(p);
+  FillLinear(lc, 0, 0, 0, 70,
+             {{0, Hex(0x5cb040).Dark(0.15), 1.0}, {1, Hex(0x5cb040).Dark(0.15), 0.0}});
   for (int i = 0; i < 26; ++i) {
     Canvas f(34, 46);
     static const FlowerStyle st[] = {FlowerStyle::Daisy, FlowerStyle::Tulip, FlowerStyle::Star,
@@ -759,12 +707,7 @@ void WriteCloud(int idx, int w, int h) {
         Set(cr, Hex(0xb8d0e8), 0.9);
         cairo_fill(cr);
       } else {
-        cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.5, 1, x, y, r);
-        Stop(p, 0, {1, 1, 1});
-        Stop(p, 1, Hex(0xe8f0fa));
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        FillRadial(cr, x - r * 0.3, y - r * 0.5, 1, x, y, r, {{0, {1, 1, 1}}, {1, Hex(0xe8f0fa)}});
       }
     }
   Blur(c.surface(), 1, 1);
@@ -779,9 +722,7 @@ void WriteLoader() {
   RoundRect(cr, 4, 4, 248, 142, 22);
   Set(cr, {1, 1, 1}, 0.55);
   cairo_fill_preserve(cr);
-  Set(cr, Hex(0x6aa84a));
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  Stroke(cr, Hex(0x6aa84a), 3, 1, Pen::Sharp);
   // pot
   cairo_new_path(cr);
   cairo_move_to(cr, 104, 62);
@@ -813,9 +754,7 @@ void WriteLoader() {
   RoundRect(cr, 37, 110, 192, 25, 8);
   Set(cr, Hex(0x2a4a1a), 0.85);
   cairo_fill_preserve(cr);
-  Set(cr, Hex(0xffffff), 0.9);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  Line(cr, Hex(0xffffff), 2, 0.9);
   SavePng(c, "gfx/loader/loading.png");
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "forge.h"
+#include "paint.h"
 
 namespace forge {
 
@@ -11,14 +12,6 @@ namespace {
 const Rgb kInk = Hex(0x2a3a1a);
 const Rgb kLeaf = Hex(0x4aa23a);
 const Rgb kSun = Hex(0xffc83a);
-
-void Line(cairo_t* cr, const Rgb& c, double w, double a = 1) {
-  Set(cr, c, a);
-  cairo_set_line_width(cr, w);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_stroke(cr);
-}
 
 // Glossy rounded button body filling (x, y, w, h).
 void Pill(cairo_t* cr, double x, double y, double w, double h, const Rgb& base, bool hover) {
@@ -30,14 +23,8 @@ void Pill(cairo_t* cr, double x, double y, double w, double h, const Rgb& base, 
     cairo_fill(cr);
   }
   RoundRect(cr, x + 1.5, y + 1.5, w - 3, h - 3, r);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
-  Stop(p, 0, c.Light(0.35));
-  Stop(p, 0.5, c);
-  Stop(p, 1, c.Dark(0.3));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  Line(cr, hover ? Hex(0xfff6c0) : c.Dark(0.55), 2.5);
+  FillLinear(cr, 0, y, 0, y + h, {{0, c.Light(0.35)}, {0.5, c}, {1, c.Dark(0.3)}}, true);
+  Stroke(cr, hover ? Hex(0xfff6c0) : c.Dark(0.55), 2.5);
   RoundRect(cr, x + 6, y + 4, w - 12, h * 0.38, r * 0.7);
   Set(cr, {1, 1, 1}, 0.3);
   cairo_fill(cr);
@@ -78,7 +65,7 @@ void Arrow(cairo_t* cr, double cx, double cy, double s, double angle, const Rgb&
   cairo_restore(cr);
   Set(cr, col);
   cairo_fill_preserve(cr);
-  Line(cr, kInk, 2.5);
+  Stroke(cr, kInk, 2.5);
 }
 
 // Up/down: tall leaf-shaped buttons with an arrow.
@@ -92,6 +79,20 @@ void ArrowStrip(const std::string& path, int w, int h, bool up) {
   SavePng(c, path);
 }
 
+// Five round petals about a sunny centre.
+void Floret(cairo_t* cr, double cx, double cy, double ring, double petalR, double centreR,
+            const Rgb& petal) {
+  for (int i = 0; i < 5; ++i) {
+    double a = i * 2 * kPi / 5;
+    cairo_arc(cr, cx + std::cos(a) * ring, cy + std::sin(a) * ring, petalR, 0, 2 * kPi);
+    Set(cr, petal);
+    cairo_fill(cr);
+  }
+  cairo_arc(cr, cx, cy, centreR, 0, 2 * kPi);
+  Set(cr, kSun);
+  cairo_fill(cr);
+}
+
 void Star(cairo_t* cr, double cx, double cy, double r, const Rgb& col) {
   cairo_new_path(cr);
   for (int i = 0; i < 10; ++i) {
@@ -100,7 +101,7 @@ void Star(cairo_t* cr, double cx, double cy, double r, const Rgb& col) {
   }
   cairo_close_path(cr);
   FillLit(cr, cx, cy, r, col, true);
-  Line(cr, col.Dark(0.55), std::max(1.0, r * 0.1));
+  Stroke(cr, col.Dark(0.55), std::max(1.0, r * 0.1));
 }
 
 // Shovel drawn with its blade tip at (tx, ty) pointing up-left, length len.
@@ -116,23 +117,18 @@ void Shovel(cairo_t* cr, double tx, double ty, double len) {
   cairo_line_to(cr, -bw * 0.5, bl);
   cairo_curve_to(cr, -bw * 0.55, bl * 0.7, -bw * 0.6, bl * 0.1, 0, 0);
   cairo_close_path(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(-bw / 2, 0, bw / 2, 0);
-  Stop(p, 0, Hex(0xe8eef4));
-  Stop(p, 0.5, Hex(0xa8b4c0));
-  Stop(p, 1, Hex(0x6a7480));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  Line(cr, Hex(0x2a3038), 1.6);
+  FillLinear(cr, -bw / 2, 0, bw / 2, 0,
+             {{0, Hex(0xe8eef4)}, {0.5, Hex(0xa8b4c0)}, {1, Hex(0x6a7480)}}, true);
+  Stroke(cr, Hex(0x2a3038), 1.6);
   // shaft and grip
   cairo_rectangle(cr, -len * 0.035, bl, len * 0.07, len * 0.5);
   Set(cr, Hex(0xb07a3a));
   cairo_fill_preserve(cr);
-  Line(cr, Hex(0x4a2a10), 1.2);
+  Stroke(cr, Hex(0x4a2a10), 1.2);
   cairo_rectangle(cr, -len * 0.1, bl + len * 0.5, len * 0.2, len * 0.08);
   Set(cr, Hex(0xd83a2a));
   cairo_fill_preserve(cr);
-  Line(cr, Hex(0x5a1a10), 1.2);
+  Stroke(cr, Hex(0x5a1a10), 1.2);
   cairo_restore(cr);
 }
 
@@ -171,13 +167,10 @@ void WriteShovelButton() {
   for (int f = 0; f < 2; ++f) {
     cairo_t* cr = c.cr();
     cairo_arc(cr, f * 64 + 32, 30, 27, 0, 2 * kPi);
-    cairo_pattern_t* p = cairo_pattern_create_radial(f * 64 + 26, 22, 2, f * 64 + 32, 30, 28);
-    Stop(p, 0, f ? Hex(0xfff6c0) : Hex(0xf4ead0));
-    Stop(p, 1, f ? Hex(0xf0b030) : Hex(0xb89a6a));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Line(cr, Hex(0x5a3a1a), 2.5);
+    FillRadial(cr, f * 64 + 26, 22, 2, f * 64 + 32, 30, 28,
+               {{0, f ? Hex(0xfff6c0) : Hex(0xf4ead0)}, {1, f ? Hex(0xf0b030) : Hex(0xb89a6a)}},
+               true);
+    Stroke(cr, Hex(0x5a3a1a), 2.5);
     Shovel(cr, f * 64 + 18, 14, 46);
   }
   SavePng(c, "gfx/buttons/szufla.png");
@@ -190,17 +183,17 @@ void WriteActionButtons() {
     cairo_t* cr = c.cr();
     cairo_arc(cr, 50, 44, 38, 0, 2 * kPi);
     FillLit(cr, 50, 44, 38, Hex(0x3a9ad8), true);
-    Line(cr, Hex(0x1a4a7a), 2.5);
+    Stroke(cr, Hex(0x1a4a7a), 2.5);
     // meridians of a little globe
     cairo_save(cr);
     cairo_translate(cr, 50, 44);
     cairo_scale(cr, 0.45, 1);
     cairo_arc(cr, 0, 0, 38, 0, 2 * kPi);
     cairo_restore(cr);
-    Line(cr, {1, 1, 1}, 1.5, 0.6);
+    Stroke(cr, {1, 1, 1}, 1.5, 0.6);
     cairo_move_to(cr, 12, 44);
     cairo_line_to(cr, 88, 44);
-    Line(cr, {1, 1, 1}, 1.5, 0.6);
+    Stroke(cr, {1, 1, 1}, 1.5, 0.6);
     Arrow(cr, 70, 30, 18, kPi / 4, Hex(0xffd040));
     Label(cr, "Send", 50, 88, 20, false);
     SavePng(c, "gfx/buttons/send-to.png");
@@ -214,24 +207,19 @@ void WriteActionButtons() {
     cairo_line_to(cr, 68, 76);
     cairo_line_to(cr, 32, 76);
     cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(26, 0, 74, 0);
-    Stop(p, 0, Hex(0x9ad06a));
-    Stop(p, 1, Hex(0x3a7a2a));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Line(cr, Hex(0x1a3a10), 2.5);
+    FillLinear(cr, 26, 0, 74, 0, {{0, Hex(0x9ad06a)}, {1, Hex(0x3a7a2a)}}, true);
+    Stroke(cr, Hex(0x1a3a10), 2.5);
     for (double x : {40.0, 50.0, 60.0}) {
       cairo_move_to(cr, x, 32);
       cairo_line_to(cr, x, 68);
-      Line(cr, Hex(0x1a3a10), 2, 0.6);
+      Stroke(cr, Hex(0x1a3a10), 2, 0.6);
     }
     RoundRect(cr, 20, 14, 60, 10, 3);
     Set(cr, Hex(0x6aa84a));
     cairo_fill_preserve(cr);
-    Line(cr, Hex(0x1a3a10), 2);
+    Stroke(cr, Hex(0x1a3a10), 2);
     RoundRect(cr, 42, 8, 16, 8, 3);
-    Line(cr, Hex(0x1a3a10), 2);
+    Stroke(cr, Hex(0x1a3a10), 2);
     Label(cr, "Delete", 50, 88, 20, false);
     SavePng(c, "gfx/buttons/delete.png");
   }
@@ -247,6 +235,20 @@ void WriteActionButtons() {
 }
 
 // --- frames -------------------------------------------------------------------
+// Frames are painted whole and cut into their pieces, so the pieces meet
+// without seams.
+struct Piece {
+  const char* name;
+  int x, y, w, h;
+};
+void CutFrame(const Canvas& frame, const std::string& prefix, std::initializer_list<Piece> pieces) {
+  for (const auto& pc : pieces) {
+    Canvas c(pc.w, pc.h);
+    c.Blit(frame, -pc.x, -pc.y);
+    SavePng(c, prefix + pc.name + ".png");
+  }
+}
+
 // The dialog frame is cut from one painted panel. Corners 64x64, top edge
 // tiles 16x64, right 64x16, bottom 32x64, left 64x32, centre 8x8; the centre
 // is stretched over the inside, so the inside is one flat colour. The panel
@@ -261,11 +263,11 @@ void WriteDialogFrame() {
   Set(cr, kPanel);
   cairo_fill(cr);
   RoundRect(cr, 7, 7, W - 14, H - 14, 26);
-  Line(cr, Hex(0x8a5a2a), 9);
+  Stroke(cr, Hex(0x8a5a2a), 9);
   RoundRect(cr, 7, 7, W - 14, H - 14, 26);
-  Line(cr, Hex(0xc8904a), 4);
+  Stroke(cr, Hex(0xc8904a), 4);
   RoundRect(cr, 14.5, 14.5, W - 29, H - 29, 20);
-  Line(cr, Hex(0xf0dcb0), 1.5, 0.7);
+  Stroke(cr, Hex(0xf0dcb0), 1.5, 0.7);
   // little leaves on the corners, fanned outwards and kept whole inside the
   // corner pieces
   Rng rng("dialog-leaves");
@@ -274,32 +276,23 @@ void WriteDialogFrame() {
     double out = std::atan2(sy, sx);
     for (double turn : {-0.75, 0.0, 0.75}) {
       double a = out + turn + rng.Range(-0.12, 0.12);
-      cairo_save(cr);
-      cairo_translate(cr, x + std::cos(a) * 5, y + std::sin(a) * 5);
-      cairo_rotate(cr, a);
-      cairo_scale(cr, 8, 4);
-      cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-      cairo_restore(cr);
+      Ellipse(cr, x + std::cos(a) * 5, y + std::sin(a) * 5, 8, 4, a);
       FillLit(cr, x, y, 8, Hex(0x6ac040), true);
-      Line(cr, Hex(0x2a5a1a), 1);
+      Stroke(cr, Hex(0x2a5a1a), 1);
     }
     cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
     Set(cr, Hex(0xff6a8a));
     cairo_fill(cr);
   }
-  struct Piece {
-    const char* name;
-    int x, y, w, h;
-  };
-  const Piece pieces[] = {{"lg", 0, 0, 64, 64},           {"gora", 64, 0, 16, 64},
-                          {"pg", W - 64, 0, 64, 64},      {"prawo", W - 64, 64, 64, 16},
-                          {"pd", W - 64, H - 64, 64, 64}, {"dol", 64, H - 64, 32, 64},
-                          {"ld", 0, H - 64, 64, 64},      {"lewo", 0, 64, 64, 32}};
-  for (const auto& pc : pieces) {
-    Canvas c(pc.w, pc.h);
-    c.Blit(p, -pc.x, -pc.y);
-    SavePng(c, std::string("gfx/frames/dialog-") + pc.name + ".png");
-  }
+  CutFrame(p, "gfx/frames/dialog-",
+           {{"lg", 0, 0, 64, 64},
+            {"gora", 64, 0, 16, 64},
+            {"pg", W - 64, 0, 64, 64},
+            {"prawo", W - 64, 64, 64, 16},
+            {"pd", W - 64, H - 64, 64, 64},
+            {"dol", 64, H - 64, 32, 64},
+            {"ld", 0, H - 64, 64, 64},
+            {"lewo", 0, 64, 64, 32}});
   Canvas centre(8, 8);
   Set(centre.cr(), kPanel);
   cairo_paint(centre.cr());
@@ -314,24 +307,20 @@ void WriteThumbFrame(const std::string& colourName, const Rgb& col) {
   Canvas p(W + 16, H + 13);
   cairo_t* cr = p.cr();
   RoundRect(cr, 3.5, 3.5, W + 9, H + 6, 9);
-  Line(cr, col.Dark(0.45), 7);
+  Stroke(cr, col.Dark(0.45), 7);
   RoundRect(cr, 3.5, 3.5, W + 9, H + 6, 9);
-  Line(cr, col, 4.5);
+  Stroke(cr, col, 4.5);
   RoundRect(cr, 2.5, 2.5, W + 11, H + 8, 10);
-  Line(cr, col.Light(0.6), 1.2, 0.9);
-  struct Piece {
-    const char* name;
-    int x, y, w, h;
-  };
-  const Piece pieces[] = {{"lg", 0, 0, 32, 32},           {"gora", 32, 0, 16, 16},
-                          {"pg", W - 16, 0, 32, 32},      {"prawo", W, 32, 16, 16},
-                          {"pd", W - 16, H - 19, 32, 32}, {"dol", 32, H + 3, 16, 10},
-                          {"ld", 0, H - 19, 32, 32},      {"lewo", 0, 32, 16, 16}};
-  for (const auto& pc : pieces) {
-    Canvas c(pc.w, pc.h);
-    c.Blit(p, -pc.x, -pc.y);
-    SavePng(c, "gfx/frames/thumb-" + colourName + "-" + pc.name + ".png");
-  }
+  Stroke(cr, col.Light(0.6), 1.2, 0.9);
+  CutFrame(p, "gfx/frames/thumb-" + colourName + "-",
+           {{"lg", 0, 0, 32, 32},
+            {"gora", 32, 0, 16, 16},
+            {"pg", W - 16, 0, 32, 32},
+            {"prawo", W, 32, 16, 16},
+            {"pd", W - 16, H - 19, 32, 32},
+            {"dol", 32, H + 3, 16, 10},
+            {"ld", 0, H - 19, 32, 32},
+            {"lewo", 0, 32, 16, 16}});
 }
 
 // Wooden frame of the layout preview: "drewno-poziom" 128x20 tiles along the
@@ -341,14 +330,8 @@ void WriteWood(const std::string& name, int w, int h, bool vertical) {
   cairo_t* cr = c.cr();
   Rng rng("wood" + name);
   cairo_rectangle(cr, 0, 0, w, h);
-  cairo_pattern_t* p =
-      vertical ? cairo_pattern_create_linear(0, 0, w, 0) : cairo_pattern_create_linear(0, 0, 0, h);
-  Stop(p, 0, Hex(0xd8a060));
-  Stop(p, 0.5, Hex(0xb07838));
-  Stop(p, 1, Hex(0x7a4a20));
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
+  FillLinear(cr, 0, 0, vertical ? w : 0, vertical ? 0 : h,
+             {{0, Hex(0xd8a060)}, {0.5, Hex(0xb07838)}, {1, Hex(0x7a4a20)}});
   for (int i = 0; i < 7; ++i) {
     double o = rng.Range(2, (vertical ? w : h) - 2);
     cairo_new_path(cr);
@@ -359,14 +342,14 @@ void WriteWood(const std::string& name, int w, int h, bool vertical) {
       else
         cairo_line_to(cr, t, d);
     }
-    Line(cr, Hex(0x6a3a18), 0.8, 0.5);
+    Stroke(cr, Hex(0x6a3a18), 0.8, 0.5);
   }
   if (vertical) {
     cairo_rectangle(cr, 0.5, -1, w - 1, h + 2);
   } else {
     cairo_rectangle(cr, -1, 0.5, w + 2, h - 1);
   }
-  Line(cr, Hex(0x4a2a10), 1.5);
+  Stroke(cr, Hex(0x4a2a10), 1.5);
   SavePng(c, "gfx/frames/" + name + ".png");
 }
 
@@ -405,15 +388,7 @@ void WriteTitleButtons() {
       bool exit = std::string(file) == "exit";
       Pill(cr, 10, 4, 280, 58, hover ? Hex(0xf0a020) : exit ? Hex(0xc8583a) : Hex(0x4aa23a), hover);
       // a small flower on the left end
-      for (int i = 0; i < 5; ++i) {
-        double a = i * 2 * kPi / 5;
-        cairo_arc(cr, 36 + std::cos(a) * 7, 33 + std::sin(a) * 7, 6, 0, 2 * kPi);
-        Set(cr, hover ? Hex(0xffffff) : Hex(0xffe0ec));
-        cairo_fill(cr);
-      }
-      cairo_arc(cr, 36, 33, 5, 0, 2 * kPi);
-      Set(cr, kSun);
-      cairo_fill(cr);
+      Floret(cr, 36, 33, 7, 6, 5, hover ? Hex(0xffffff) : Hex(0xffe0ec));
       Label(cr, text, 160, 33, hover ? 31 : 29, hover);
       SavePng(c, std::string("gfx/startscreen/") + file + (hover ? "2" : "") + ".png");
     }
@@ -427,29 +402,14 @@ void WriteTitle() {
   // a garland of leaves and flowers under the name
   cairo_move_to(cr, 40, 118);
   cairo_curve_to(cr, 160, 150, 320, 150, 440, 118);
-  Line(cr, Hex(0x3a7a2a), 4);
+  Stroke(cr, Hex(0x3a7a2a), 4);
   for (int i = 0; i < 14; ++i) {
     double t = i / 13.0;
     double x = 40 + 400 * t, y = 118 + 26 * std::sin(t * kPi);
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, rng.Range(-1, 1));
-    cairo_scale(cr, 10, 5);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
+    Ellipse(cr, x, y, 10, 5, rng.Range(-1, 1));
     FillLit(cr, x, y, 10, kLeaf, true);
-    Line(cr, Hex(0x2a5a1a), 1);
-    if (i % 3 == 1) {
-      for (int k = 0; k < 5; ++k) {
-        double a = k * 2 * kPi / 5;
-        cairo_arc(cr, x + std::cos(a) * 5, y + std::sin(a) * 5 - 4, 4.5, 0, 2 * kPi);
-        Set(cr, i % 2 ? Hex(0xff7aa8) : Hex(0xffffff));
-        cairo_fill(cr);
-      }
-      cairo_arc(cr, x, y - 4, 3.5, 0, 2 * kPi);
-      Set(cr, kSun);
-      cairo_fill(cr);
-    }
+    Stroke(cr, Hex(0x2a5a1a), 1);
+    if (i % 3 == 1) Floret(cr, x, y - 4, 5, 4.5, 3.5, i % 2 ? Hex(0xff7aa8) : Hex(0xffffff));
   }
   FancyText(cr, "Floravia", 240, 100, 96, Hex(0xff8a3a), Hex(0x5a1a10), 5);
   SavePng(c, "gfx/startscreen/floravia.png");
@@ -460,13 +420,8 @@ void WriteTitlePanel() {
   Canvas c(128, 116);
   cairo_t* cr = c.cr();
   RoundRect(cr, 2, 2, 124, 112, 9);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 116);
-  Stop(p, 0, Hex(0xfffbe8), 0.7);
-  Stop(p, 1, Hex(0xe8f4d0), 0.6);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  Line(cr, Hex(0x6aa84a), 1.5, 0.9);
+  FillLinear(cr, 0, 0, 0, 116, {{0, Hex(0xfffbe8), 0.7}, {1, Hex(0xe8f4d0), 0.6}}, true);
+  Stroke(cr, Hex(0x6aa84a), 1.5, 0.9);
   SavePng(c, "gfx/startscreen/podklad.png");
 }
 
@@ -489,14 +444,14 @@ void WriteOptions() {
     cairo_t* cr = c.cr();
     cairo_arc(cr, 16, 16, 14, 0, 2 * kPi);
     FillLit(cr, 16, 16, 14, plus ? Hex(0x4aa23a) : Hex(0xe0683a), true);
-    Line(cr, kInk, 2);
+    Stroke(cr, kInk, 2);
     cairo_move_to(cr, 9, 16);
     cairo_line_to(cr, 23, 16);
     if (plus) {
       cairo_move_to(cr, 16, 9);
       cairo_line_to(cr, 16, 23);
     }
-    Line(cr, {1, 1, 1}, 4);
+    Stroke(cr, {1, 1, 1}, 4);
     SavePng(c, plus ? "gfx/options/plus.png" : "gfx/options/minus.png");
   }
   {
@@ -505,7 +460,7 @@ void WriteOptions() {
     RoundRect(cr, 1, 3, 110, 8, 4);
     Set(cr, Hex(0x1a3a10), 0.8);
     cairo_fill_preserve(cr);
-    Line(cr, {1, 1, 1}, 1.2, 0.9);
+    Stroke(cr, {1, 1, 1}, 1.2, 0.9);
     for (int i = 0; i <= 10; ++i) {
       cairo_arc(cr, 6 + i * 10, 7, 1.4, 0, 2 * kPi);
       Set(cr, Hex(0xc8f0a0));
@@ -522,7 +477,7 @@ void WriteOptions() {
     cairo_curve_to(cr, 17, 4, 18, 18, 9, 29);
     cairo_close_path(cr);
     FillLit(cr, 9, 12, 10, kSun, true);
-    Line(cr, Hex(0x6a4a10), 1.5);
+    Stroke(cr, Hex(0x6a4a10), 1.5);
     SavePng(c, "gfx/options/wskaznik.png");
   }
   TextPicture("gfx/options/on.png", 58, 36, {"On"}, 26, Hex(0xffffff), kInk);
@@ -562,12 +517,7 @@ void WriteLogo() {
     cairo_fill(cr);
     Blur(c.surface(), 3, 2);
     RoundRect(cr, 0, 0, 280, 100, 14);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 100);
-    Stop(p, 0, Hex(0xf0503a));
-    Stop(p, 1, Hex(0xb01a1a));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillLinear(cr, 0, 0, 0, 100, {{0, Hex(0xf0503a)}, {1, Hex(0xb01a1a)}});
     SavePng(c, "gfx/logo/czerw z cieniem.png");
   }
   {
@@ -575,16 +525,16 @@ void WriteLogo() {
     cairo_t* cr = c.cr();
     cairo_move_to(cr, 20, 92);
     cairo_curve_to(cr, 140, -20, 390, -20, 509, 92);
-    Line(cr, {1, 1, 1}, 7, 0.95);
+    Stroke(cr, {1, 1, 1}, 7, 0.95);
     cairo_move_to(cr, 40, 92);
     cairo_curve_to(cr, 150, 0, 380, 0, 489, 92);
-    Line(cr, Hex(0xffd040), 3, 0.95);
+    Stroke(cr, Hex(0xffd040), 3, 0.95);
     SavePng(c, "gfx/logo/luk.png");
   }
   {
     Canvas c(529, 100);
     RoundRect(c.cr(), 3, 3, 523, 94, 14);
-    Line(c.cr(), {1, 1, 1}, 6);
+    Stroke(c.cr(), {1, 1, 1}, 6);
     SavePng(c, "gfx/logo/biala ramka.png");
   }
   TextPicture("gfx/logo/tagline.png", 529, 34, {"playful games for everyone"}, 24, Hex(0x2a4a8a),
@@ -626,16 +576,16 @@ void WriteMainCursor() {
   cairo_curve_to(cr, 16, 9, 18, 6, 22, 6);
   cairo_close_path(cr);
   FillLit(cr, 26, 30, 26, Hex(0xfffaf0), true);
-  Line(cr, Hex(0x2a2a2a), 2.2);
+  Stroke(cr, Hex(0x2a2a2a), 2.2);
   cairo_move_to(cr, 28, 30);
   cairo_line_to(cr, 28, 38);
   cairo_move_to(cr, 36, 31);
   cairo_line_to(cr, 36, 38);
-  Line(cr, Hex(0x5a5a5a), 1.3);
+  Stroke(cr, Hex(0x5a5a5a), 1.3);
   RoundRect(cr, 18, 48, 24, 7, 3);
   Set(cr, Hex(0x4aa23a));
   cairo_fill_preserve(cr);
-  Line(cr, Hex(0x1a4a10), 1.2);
+  Stroke(cr, Hex(0x1a4a10), 1.2);
   SavePng(c, "gfx/coursors/kursorMain.png");
 }
 
