@@ -2,30 +2,75 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
+// Every wait of the GET and the TCP client is bounded; tests shorten them.
+struct NetLimits {
+  int connectMs = 10000;  // host-name lookup and connect together
+  int silentMs = 15000;   // GET: the longest wait for the next byte
+  int requestMs = 30000;  // GET fetched whole: the whole request
+  int lineMs = 30000;     // one answer line (HttpLines, and the callers of TcpClient::ReadLine)
+  int writeMs = 15000;    // TcpClient: one Write call
+  std::size_t maxBody = std::size_t{8} << 20;   // GET body
+  std::size_t maxLine = std::size_t{64} << 10;  // TcpClient: one answer line
+};
+void SetNetLimits(const NetLimits& limits);
+const NetLimits& CurrentNetLimits();
+
 struct HttpResponse {
-  bool ok = false;  // an answer came within the limits
+  bool ok = false;  // a whole answer came within the limits
   int status = 0;   // HTTP status, 0 without an answer
   std::string body;
 };
 
-// address: host[:port]/path, no scheme. Sends exactly "GET path HTTP/1.0"
-// and "Host:". Connect within 10 s, at most 15 s without a byte, at most
-// 8 MiB of body; past any limit it counts as no answer.
+// address: host[:port]/path, no scheme; without "/" the path is "/". Sends
+// exactly "GET path HTTP/1.0" and "Host:". A body cut short of its
+// Content-Length, a chunked body without its last chunk, a body over
+// maxBody or an answer past a time limit counts as no answer.
 HttpResponse HttpGet(const std::string& address);
 
-// The limits above, for the GET and the TCP client; tests shorten them.
-struct NetLimits {
-  int connectMs = 10000;
-  int silentMs = 15000;
-  std::size_t maxBody = std::size_t{8} << 20;
+// The same GET with its body read line by line, so a page can be shown as
+// it comes. The header and then each line must come within lineMs of the
+// call that waits for it; time the caller spends between calls is not
+// counted.
+class HttpLines {
+ public:
+  HttpLines();
+  ~HttpLines();
+  HttpLines(const HttpLines&) = delete;
+  HttpLines& operator=(const HttpLines&) = delete;
+
+  // Sends the request and waits for the answer's header. False when no
+  // answer came (no connection, a limit passed); an answer closed without a
+  // byte, or within its header, has an empty body.
+  bool Open(const std::string& address);
+  // The next body line, its LF and any CR dropped (a NUL ends a line too,
+  // as in the game's files); the last line needs no LF. nullopt at the end
+  // of the body, or when the request failed part-way.
+  std::optional<std::string> ReadLine();
+  // The request failed: no answer, a limit passed, or the body was cut
+  // short. The lines read before stay valid.
+  bool Failed() const;
+  int Status() const;
+  void Close();
+
+  struct Transfer;
+
+ private:
+  std::unique_ptr<Transfer> transfer_;
 };
-void SetNetLimits(const NetLimits& limits);
-const NetLimits& CurrentNetLimits();
+
+// Tests: replaces the host-name lookup of TcpClient (IPv4 addresses in
+// network byte order); nullptr restores getaddrinfo.
+using HostLookup = std::function<std::vector<std::uint32_t>(const std::string& host)>;
+void SetHostLookup(HostLookup lookup);
 
 class TcpClient {
  public:
@@ -34,11 +79,13 @@ class TcpClient {
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
 
-  // First IPv4 address of host; 10 s connect limit.
+  // First IPv4 address of host; lookup and connect within connectMs.
   bool Connect(const std::string& host, int port);
-  // Never raises SIGPIPE; false when the peer is gone.
+  // All the bytes within writeMs; never raises SIGPIPE; false when the peer
+  // is gone or the time is up.
   bool Write(const std::string& bytes);
-  // One answer line (CR LF or LF stripped) within timeoutMs.
+  // One answer line (CR LF or LF stripped) within timeoutMs, however the
+  // bytes trickle in. A line over maxLine closes the connection.
   std::optional<std::string> ReadLine(int timeoutMs);
   void Close();
   bool Connected() const { return fd_ >= 0; }
@@ -46,6 +93,7 @@ class TcpClient {
  private:
   int fd_ = -1;
   std::string pending_;
+  std::size_t scanned_ = 0;  // bytes of pending_ known to hold no LF
 };
 
 }  // namespace plat
