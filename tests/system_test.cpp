@@ -12,6 +12,7 @@
 
 #include "platform/gfx.h"
 #include "support/fake_clock.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -165,37 +166,7 @@ TEST(Random, InclusiveRangeAndSeededReproducibility) {
   EXPECT_NE(draw(1234), draw(1235));
 }
 
-// Builds a German locale into a temporary folder (LOCPATH), so the test needs
-// no locale installed system-wide.
-class GermanLocale : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/floravia_locale_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::string cmd = "localedef -i de_DE -f UTF-8 " + dir_ + "/de_DE.UTF-8 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef (packages locales, libc-bin) needed";
-    setenv("LOCPATH", dir_.c_str(), 1);
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC", 1);
-    tzset();
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-  }
-  void TearDown() override {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-    if (savedTz_) {
-      setenv("TZ", savedTz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-  std::optional<std::string> savedTz_;
-};
+using testsupport::GermanLocale;
 
 std::int64_t Utc(int year, int month, int day, int h, int m, int s) {
   std::tm t{};

@@ -1,0 +1,149 @@
+#include "gallery/upload.h"
+
+#include <sys/random.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+
+#include "common/base64.h"
+#include "common/globals.h"
+#include "common/settings_store.h"
+#include "gallery/upload_request.h"
+#include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/net.h"
+#include "platform/system.h"
+
+const std::string ogSend = "/community/floravia/gallery_upload.php";
+
+namespace {
+
+constexpr std::uint32_t kMachineRoot = 0x80000002;
+const char kStoreKey[] = "Software\\Kelvora\\Floravia";
+
+// The id is the owner's only credential for their own gardens: its letters
+// come from the system's entropy source, not from the clock-seeded
+// generator.
+std::string RandomLetters(std::size_t count) {
+  std::string letters;
+  while (letters.size() < count) {
+    unsigned char bytes[64];
+    ssize_t n = ::getrandom(bytes, sizeof bytes, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {  // no getrandom: the library's own device
+      std::random_device device;
+      std::uniform_int_distribution<int> letter('a', 'z');
+      while (letters.size() < count) letters += static_cast<char>(letter(device));
+      break;
+    }
+    for (ssize_t i = 0; i < n && letters.size() < count; ++i) {
+      if (bytes[i] < 26 * 9) letters += static_cast<char>('a' + bytes[i] % 26);  // no bias
+    }
+  }
+  return letters;
+}
+
+std::string Without(std::string text, char drop) {
+  std::erase(text, drop);
+  return text;
+}
+
+// The path without its extension: the last "." with no "/" after it, and
+// what follows.
+std::string StripExtension(const std::string& path) {
+  auto dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return path;
+  return path.substr(0, dot);
+}
+
+// "host:port" names its own port; a bare host keeps the given one.
+void SplitHostPort(const std::string& address, std::string& host, int& port) {
+  host = address;
+  auto colon = address.rfind(':');
+  if (colon == std::string::npos) return;
+  std::string digits = address.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return;
+  }
+  int value = std::stoi(digits);
+  if (value < 1 || value > 65535) return;
+  host = address.substr(0, colon);
+  port = value;
+}
+
+}  // namespace
+
+std::string MakePlayerId() {
+  std::string time = Without(plat::CurrentTime(), ':');  // the time first, as it always was
+  std::string date = Without(plat::CurrentDate(), ' ');
+  return date + time + RandomLetters(40);
+}
+
+std::string PlayerId() {
+  std::string id = RegReadString(kMachineRoot, kStoreKey, "UserID", 1000);
+  if (!id.empty()) return id;
+  RegCreateKey(kMachineRoot, kStoreKey);
+  RegWriteString(kMachineRoot, kStoreKey, "UserID", MakePlayerId());
+  return RegReadString(kMachineRoot, kStoreKey, "UserID", 1000);
+}
+
+int WriteUploadRequest(const std::string& address, int port,
+                       const std::vector<std::string>& requestLines) {
+  std::string host;
+  SplitHostPort(address, host, port);
+  plat::TcpClient connection;
+  if (!connection.Connect(host, port)) return 0;
+  // Each line and its CR LF in two writes, as they are made; a garden the
+  // server never got in full must not count as sent.
+  for (std::size_t i = 0; i < kRequestLineCount && i < requestLines.size(); ++i) {
+    std::string line = requestLines[i];
+    if (i == kClosingDelimiterLine) line += "--";
+    if (!connection.Write(line) || !connection.Write("\r\n")) return 0;
+    if (i < kClosingDelimiterLine) plat::Delay(1);
+  }
+  auto status = connection.ReadLine(plat::CurrentNetLimits().lineMs);
+  if (!status || status->rfind("HTTP/", 0) != 0) return 0;
+  auto space = status->find(' ');
+  if (space == std::string::npos || status->size() < space + 4) return 0;
+  char first = (*status)[space + 1];
+  bool digits = std::isdigit(static_cast<unsigned char>((*status)[space + 2])) &&
+                std::isdigit(static_cast<unsigned char>((*status)[space + 3]));
+  return first == '2' && digits ? 1 : 0;
+}
+
+int SendSave(const std::string& name, const std::string& author, const std::string& path,
+             const std::string& host, const std::string& script, int port) {
+  std::string playerId = PlayerId();
+  if (playerId.empty()) return 0;
+
+  const std::string base = StripExtension(myDocsFolder + "/" + path);
+  const std::string thumbPath = base + ".png";
+  const std::string gardenPath = base + ".sav";
+  if (plat::FileType(thumbPath) == plat::kFileNone) return 0;
+  if (plat::FileType(gardenPath) == plat::kFileNone) return 0;
+
+  // Read as bytes first: a folder of that name reads as nothing.
+  auto thumbFile = plat::ReadWholeFile(thumbPath);
+  auto thumb = thumbFile ? plat::LoadPixmapFromMemory(*thumbFile) : nullptr;
+  if (!thumb) return 0;
+  const std::string uploadThumbPath = myDocsFolder + "/data/temp.jpg";
+  auto scaled = plat::ResizePixmap(*thumb, 192, 144);
+  // A failed save may leave the last upload's thumbnail, or half a file, in
+  // place: never send that with this garden.
+  if (!scaled || !plat::SavePixmapJPEG(*scaled, uploadThumbPath, 75)) return 0;
+  // The thumbnail travels through its file: what was written is what goes.
+  std::string thumbBytes = plat::ReadWholeFile(uploadThumbPath).value_or(std::string());
+  UploadValues values;
+  values.name = name;
+  values.author = author;
+  values.playerId = playerId;
+  values.thumbText = base64_enc(thumbBytes, 1);
+  values.gardenText = plat::ReadWholeFile(gardenPath).value_or(std::string());
+  if (thumbBytes.empty() || values.gardenText.empty()) return 0;
+
+  auto requestLines = BuildRequestLines(script, host, values, DrawDelimiterLine());
+  return WriteUploadRequest(host, port, requestLines);
+}
