@@ -4,6 +4,7 @@
 
 #include "garden/background.h"
 #include "garden/brush.h"
+#include "garden/layouts.h"
 #include "garden/palette.h"
 #include "sound/sound_engine.h"
 #include "widgets/dialogs.h"
@@ -11,11 +12,6 @@
 #include "widgets/main_menu.h"
 
 namespace {
-
-const char* const kLayouts[] = {
-    "gfx/backgrounds/wiocha", "gfx/backgrounds/plaza", "gfx/backgrounds/park",
-    "gfx/backgrounds/hotdog", "gfx/backgrounds/plac",  "gfx/backgrounds/market",
-};
 
 struct DialogEntry {
   const char* picture;
@@ -228,7 +224,7 @@ void AddButton(TMainMenu* menu, const ButtonEntry& e, bool item) {
 }  // namespace
 
 void RegisterLayoutsDialogsMenus(const LoadingStep& step) {
-  for (const char* path : kLayouts) bgManager->AddBackground(path);
+  for (const char* path : kLayoutPaths) bgManager->AddBackground(path);
   step();  // 3
 
   for (const DialogEntry& d : kDialogs) dialogList->AddDialog(d.picture, d.id, d.hasCancel);
