@@ -8,6 +8,11 @@
 #include "server/gallery_store.h"
 #include "server/upload_check.h"
 
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
 namespace gallery {
 
 // The scripts' paths; the game has them built in.
@@ -55,7 +60,14 @@ class GalleryServer {
 
  private:
   class Http;
-  void Route();
+
+  void Upload(const httplib::Request& req, httplib::Response& res);
+  void List(const httplib::Request& req, httplib::Response& res);
+  void Ping(const httplib::Request& req, httplib::Response& res);
+  void Rate(const httplib::Request& req, httplib::Response& res);
+  void File(const httplib::Request& req, httplib::Response& res);
+  // host[:port] for the files' addresses in a page answer.
+  std::string FilesHost(const httplib::Request& req) const;
 
   GalleryStore& store_;
   ServerConfig config_;
