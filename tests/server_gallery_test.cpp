@@ -10,7 +10,7 @@ using namespace servertest;
 
 const char kOtherPlayer[] = "01Jan2025000000zyxwvutsrqponmlkjihgfedcbazyxwvutsrqponm";
 
-struct GalleryTest : ServerFixture {
+struct ServerGalleryTest : ServerFixture {
   // Straight into the store: these tests are about what comes out.
   std::int64_t AddGarden(const std::string& name, const std::string& owner = kPlayerId) {
     const auto id = store->Add({name, "Ann", owner, GardenFile(name), Thumbnail()});
@@ -35,7 +35,7 @@ struct GalleryTest : ServerFixture {
   static std::vector<std::string> Names(const std::string& answer) { return Column(answer, 1); }
 };
 
-TEST_F(GalleryTest, SortOrdersAndFilters) {
+TEST_F(ServerGalleryTest, SortOrdersAndFilters) {
   Start();
   for (const char* name : {"Apple", "Birch", "Cedar", "Daisy"}) AddGarden(name);
   AddGarden("Elm", kOtherPlayer);
@@ -77,7 +77,7 @@ TEST_F(GalleryTest, SortOrdersAndFilters) {
   EXPECT_EQ(Column(best, 7), (std::vector<std::string>{"1", "3", "2", "5", "4"}));
 }
 
-TEST_F(GalleryTest, NineToAPage) {
+TEST_F(ServerGalleryTest, NineToAPage) {
   Start();
   for (int i = 1; i <= 20; ++i) AddGarden("G" + std::to_string(i));
   const std::map<int, std::vector<std::string>> pages = {
@@ -98,7 +98,7 @@ TEST_F(GalleryTest, NineToAPage) {
       "3\n");
 }
 
-TEST_F(GalleryTest, PingRaisesPopularity) {
+TEST_F(ServerGalleryTest, PingRaisesPopularity) {
   Start();
   const auto id = AddGarden("Apple");
   EXPECT_EQ(Column(Page(1), 5), std::vector<std::string>{"0"});
@@ -113,7 +113,7 @@ TEST_F(GalleryTest, PingRaisesPopularity) {
   EXPECT_EQ(Column(Page(1), 5), std::vector<std::string>{"2"});
 }
 
-TEST_F(GalleryTest, VotesMakeTheMeanAndOnlyOneToFiveCounts) {
+TEST_F(ServerGalleryTest, VotesMakeTheMeanAndOnlyOneToFiveCounts) {
   Start();
   AddGarden("Apple");
   ASSERT_EQ(Vote("1", "4"), 200);
@@ -131,7 +131,7 @@ TEST_F(GalleryTest, VotesMakeTheMeanAndOnlyOneToFiveCounts) {
   EXPECT_EQ(Page(1, "date", "0"), "0\n");  // rated now
 }
 
-TEST_F(GalleryTest, RequestsTheGameNeverSendsAreRefused) {
+TEST_F(ServerGalleryTest, RequestsTheGameNeverSendsAreRefused) {
   Start();
   AddGarden("Apple");
   for (const char* query : {"?page=1&sort=name&rated=1&csum=0", "?page=1&sort=date&rated=2&csum=0",
@@ -145,7 +145,7 @@ TEST_F(GalleryTest, RequestsTheGameNeverSendsAreRefused) {
 
 // fileBase: the public host when one is set, else the Host line the game
 // sent (its gallery setting), else the address the request came in on.
-TEST_F(GalleryTest, FileBaseHost) {
+TEST_F(ServerGalleryTest, FileBaseHost) {
   struct Case {
     const char* what;
     std::string publicHost;

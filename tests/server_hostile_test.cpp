@@ -32,9 +32,9 @@ std::string ReadToClose(int fd, int timeoutMs, bool* closed = nullptr) {
   return all;
 }
 
-struct HostileTest : ServerFixture {};
+struct ServerHostileTest : ServerFixture {};
 
-TEST_F(HostileTest, NoPathLeadsOutOfTheGardens) {
+TEST_F(ServerHostileTest, NoPathLeadsOutOfTheGardens) {
   Start();
   ASSERT_EQ(Send(Upload()), 200);
   std::string key;  // the thumbnail's name on disk
@@ -68,7 +68,7 @@ TEST_F(HostileTest, NoPathLeadsOutOfTheGardens) {
   EXPECT_EQ(Get(files + "1.jpg").body, Thumbnail());
 }
 
-TEST_F(HostileTest, AnHttp10ClientGetsItsAnswerAndTheClose) {
+TEST_F(ServerHostileTest, AnHttp10ClientGetsItsAnswerAndTheClose) {
   Start();
   ASSERT_EQ(Send(Upload()), 200);
   // The game reads every answer to the close of the connection.
@@ -86,7 +86,7 @@ TEST_F(HostileTest, AnHttp10ClientGetsItsAnswerAndTheClose) {
   }
 }
 
-TEST_F(HostileTest, SlowClientsLoseTheirConnectionAndOthersAreServed) {
+TEST_F(ServerHostileTest, SlowClientsLoseTheirConnectionAndOthersAreServed) {
   // Two threads, both taken: one client falls silent half-way through its
   // request line, the other sends a header byte every 50 ms for ever.
   config.limits.threads = 2;
@@ -129,7 +129,7 @@ TEST_F(HostileTest, SlowClientsLoseTheirConnectionAndOthersAreServed) {
   ::close(trickling);
 }
 
-TEST_F(HostileTest, OversizedRequestsAreCutOff) {
+TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
   Start();
   const std::string target = std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0";
   std::string manyHeaders;
@@ -163,7 +163,7 @@ TEST_F(HostileTest, OversizedRequestsAreCutOff) {
   EXPECT_EQ(Page(1), "0\n");
 }
 
-TEST_F(HostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
+TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
   Start();
   const std::string bytes = UploadBytes(Upload());
   // Half the body, then the client goes away.
@@ -184,7 +184,7 @@ TEST_F(HostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
   EXPECT_EQ(Gardens(), 1);
 }
 
-TEST_F(HostileTest, ConcurrentUploadsAndPagesAllLand) {
+TEST_F(ServerHostileTest, ConcurrentUploadsAndPagesAllLand) {
   Start();
   constexpr int kClients = 8;
   constexpr int kEach = 5;

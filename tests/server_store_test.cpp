@@ -7,7 +7,7 @@ namespace {
 
 using namespace servertest;
 
-TEST(GalleryStore, RestartKeepsGardensPingsAndVotes) {
+TEST(ServerStore, RestartKeepsGardensPingsAndVotes) {
   const std::string dir = testsupport::MakeTempDir() + "gallery";
   std::string error;
   {
@@ -41,7 +41,7 @@ TEST(GalleryStore, RestartKeepsGardensPingsAndVotes) {
   EXPECT_EQ(store->Add({"Cedar", "Cy", kPlayerId, GardenFile("Cedar"), Thumbnail()}), 3);
 }
 
-TEST(GalleryStore, AFolderItCannotUseIsReported) {
+TEST(ServerStore, AFolderItCannotUseIsReported) {
   const std::string file = testsupport::MakeTempDir() + "plain-file";
   ASSERT_TRUE(plat::WriteWholeFile(file, "x"));
   std::string error;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace servertest;
 
-struct UploadTest : ServerFixture {
+struct ServerUploadTest : ServerFixture {
   void SetUp() override {
     ServerFixture::SetUp();
     Start();
@@ -27,7 +27,7 @@ std::string TodayUtc() {
   return text;
 }
 
-TEST_F(UploadTest, StoredGardenIsListedAndItsFilesComeBackByteForByte) {
+TEST_F(ServerUploadTest, StoredGardenIsListedAndItsFilesComeBackByteForByte) {
   Upload u;
   u.name = "Gr\xfcn corner";  // Latin-1, one byte a letter, as the game sends it
   u.save = GardenFile("Gr\xfcn corner", "gfx/backgrounds/market", "2",
@@ -58,7 +58,7 @@ TEST_F(UploadTest, StoredGardenIsListedAndItsFilesComeBackByteForByte) {
   EXPECT_EQ(save.body, u.save);
 }
 
-TEST_F(UploadTest, LineByLineWithPausesAsTheGameWritesIt) {
+TEST_F(ServerUploadTest, LineByLineWithPausesAsTheGameWritesIt) {
   const int fd = Connect(Port());
   ASSERT_GE(fd, 0);
   const auto lines = UploadLines(Upload());
@@ -75,7 +75,7 @@ TEST_F(UploadTest, LineByLineWithPausesAsTheGameWritesIt) {
   EXPECT_EQ(Gardens(), 1);
 }
 
-TEST_F(UploadTest, BodyArrivingInPiecesAnywhere) {
+TEST_F(ServerUploadTest, BodyArrivingInPiecesAnywhere) {
   const std::string bytes = UploadBytes(Upload());
   const std::size_t body = bytes.find("\r\n\r\n") + 4;
   // Inside the head; the first delimiter cut short, whole without its CR LF
@@ -93,7 +93,7 @@ TEST_F(UploadTest, BodyArrivingInPiecesAnywhere) {
   EXPECT_EQ(Gardens(), 6);
 }
 
-TEST_F(UploadTest, BadUploadsAreRefusedAndChangeNothing) {
+TEST_F(ServerUploadTest, BadUploadsAreRefusedAndChangeNothing) {
   const std::string jpeg = Thumbnail();
   struct Case {
     const char* what;
@@ -164,7 +164,7 @@ TEST_F(UploadTest, BadUploadsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(Get(std::string(gallery::kFilesPath) + "1.sav").status == 404);
 }
 
-TEST_F(UploadTest, FormsOtherThanTheGamesAreRefused) {
+TEST_F(ServerUploadTest, FormsOtherThanTheGamesAreRefused) {
   const std::string good = UploadBytes(Upload());
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string bytes = good;
@@ -188,7 +188,7 @@ TEST_F(UploadTest, FormsOtherThanTheGamesAreRefused) {
   EXPECT_EQ(Gardens(), 0);
 }
 
-TEST(UploadCheck, Base64DecodesWhatTheGameEncodes) {
+TEST(ServerUploadCheck, Base64DecodesWhatTheGameEncodes) {
   std::string data;
   for (int n = 0; n < 200; ++n) {
     for (int finalBreak : {0, 1}) {
@@ -200,7 +200,7 @@ TEST(UploadCheck, Base64DecodesWhatTheGameEncodes) {
   }
 }
 
-TEST(UploadCheck, Base64RefusesBrokenText) {
+TEST(ServerUploadCheck, Base64RefusesBrokenText) {
   for (const char* text : {"A", "AB", "ABC", "AB=", "A===", "====", "AB=C", "AB==AB==", "ABC*",
                            "AB CD", "QUJD\tREVG", "ABCD=", "AB===", "ABC=\r\nABCD"}) {
     EXPECT_FALSE(gallery::DecodeBase64(text)) << text;
