@@ -2,12 +2,10 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
-// clang-format off: jpeglib.h needs stdio.h first.
+// After <cstdio>: it uses FILE without including it.
 #include <jpeglib.h>
-// clang-format on
 
 #include "garden/garden_text.h"
 #include "garden/layouts.h"
