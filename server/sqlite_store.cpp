@@ -79,10 +79,11 @@ class SqliteStore::Connection {
       error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       return nullptr;
     }
-    // Writers wait for each other rather than fail; an acknowledged upload
-    // must survive a crash of the machine, so every commit is synced.
+    // Writers wait for each other rather than fail. Pings and votes reach
+    // the disk with the next synced commit: a crash of the server loses
+    // none, one of the machine may lose the last few. Uploads sync (Add).
     sqlite3_busy_timeout(db, 10000);
-    if (!connection->Exec("PRAGMA synchronous = FULL;")) {
+    if (!connection->Exec("PRAGMA synchronous = NORMAL;")) {
       error = sqlite3_errmsg(db);
       return nullptr;
     }
@@ -220,7 +221,8 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
   }
   sqlite3_stmt* insert = db->Prepare(
       "INSERT INTO gardens (name, author, owner, uploaded, file_key) VALUES (?, ?, ?, ?, ?)");
-  bool ok = insert && db->Exec("BEGIN IMMEDIATE");
+  // An acknowledged upload survives a crash of the machine too.
+  bool ok = insert && db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
   if (ok) {
     Bind(insert, 1, garden.name);
     Bind(insert, 2, garden.author);
@@ -231,9 +233,13 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
     sqlite3_reset(insert);
   }
   const std::int64_t id = sqlite3_last_insert_rowid(db->db());
-  if (ok && db->Exec("COMMIT")) return id;
-  std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
-  db->Exec("ROLLBACK");
+  ok = ok && db->Exec("COMMIT");
+  if (!ok) {
+    std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    db->Exec("ROLLBACK");
+  }
+  db->Exec("PRAGMA synchronous = NORMAL");
+  if (ok) return id;
   dropFiles();
   return std::nullopt;
 }
