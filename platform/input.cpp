@@ -278,6 +278,11 @@ void FlushKeys() {
   gIn.typed.clear();
 }
 
+void FlushChars() {
+  PollEvents();
+  gIn.typed.clear();
+}
+
 bool AppTerminate() {
   PumpOnce();
   bool r = gIn.closeRequested;

@@ -49,6 +49,8 @@ int GetChar();
 // released and pressed again.
 void FlushMouse();  // buttons, hits and wheel
 void FlushKeys();   // keys, hits and typed characters
+// Typed characters only; keys and their hits stay.
+void FlushChars();
 // A close request from the window system; pending until read.
 bool AppTerminate();
 void HideMouse();

@@ -169,6 +169,20 @@ TEST_F(InputTest, FlushKeysClearsHeldHitsAndTyped) {
   EXPECT_TRUE(plat::KeyDown('C'));
 }
 
+TEST_F(InputTest, FlushCharsKeepsKeysAndTheirHits) {
+  PushKey('A', true);
+  PushText("a");
+  PushKeyTap(plat::kKeyReturn);  // Return queues 13 itself
+  plat::FlushChars();
+  EXPECT_EQ(plat::GetChar(), 0);
+  EXPECT_TRUE(plat::KeyDown('A'));
+  EXPECT_EQ(plat::KeyHit('A'), 1);
+  EXPECT_EQ(plat::KeyHit(plat::kKeyReturn), 1);
+  // Typing after the flush queues again.
+  PushText("b");
+  EXPECT_EQ(plat::GetChar(), 'b');
+}
+
 TEST_F(InputTest, CloseRequestPendingUntilRead) {
   EXPECT_FALSE(plat::AppTerminate());
   PushQuit();
