@@ -99,6 +99,11 @@ void MainLoop() {
       case kCodeNewGarden:
         StartGarden("");
         break;
+      case kCodeMyGardens: {
+        const std::string file = savesMgr->Run("data");
+        if (!file.empty()) StartGarden(file);
+        break;
+      }
       case kCodeMoreGames:
         MoreGames();
       case kCodeExit:

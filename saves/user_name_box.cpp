@@ -1,0 +1,38 @@
+#include "saves/user_name_box.h"
+
+#include "platform/input.h"
+#include "widgets/dialogs.h"
+
+TUserNameBox::TUserNameBox() : menu(std::make_unique<TMainMenu>()) {
+  menu->addSubMenu(460, 315, 68, 64, "gfx/buttons/ok.png", 1, 0);
+}
+
+void TUserNameBox::Draw(const plat::FontRef& f) {
+  plat::SetFont(f);
+  DrawDialogFrame(x, y, 28, 2);
+  const int w = plat::TextWidth(text);
+  const int tx = textX - w / 2;
+  plat::SetColor(0, 0, 0);
+  plat::DrawText(text, tx + 1, textY + 1);
+  plat::DrawText(text, tx - 1, textY - 1);
+  plat::DrawText("_", tx + 1 + w + 2, textY + 1);
+  plat::DrawText("_", tx - 1 + w + 2, textY - 1);
+  plat::SetColor(255, 255, 255);
+  plat::DrawText(text, tx, textY);
+  plat::DrawText("_", tx + w + 2, textY);
+  menu->Draw();
+}
+
+int TUserNameBox::check() {
+  int c = plat::GetChar();
+  // The OK button wins over a character typed in the same frame.
+  if (menu->Check() != 0) c = 13;
+  if (c == 13) return text.empty() ? 1 : 0;
+  if (c == 8) {
+    if (!text.empty()) text.pop_back();
+    return 1;
+  }
+  const bool accepted = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ';
+  if (accepted && static_cast<int>(text.size()) < maxLen) text += static_cast<char>(c);
+  return 1;
+}
