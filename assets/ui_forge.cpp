@@ -299,18 +299,21 @@ void WriteDialogFrame() {
   SavePng(centre, "gfx/frames/dialog-srodek.png");
 }
 
-// Thumbnail frame around a W x H picture at (x, y): outer edge from
-// (x-11, y-7) to (x+W+5, y+H+6). Corners 32x32, top/left/right tiles 16x16,
-// bottom tiles 16x10, cut from one painted frame.
+// Thumbnail frame around a W x H picture at (x, y): the pieces span
+// (x-11, y-7) to (x+W+5, y+H+6), so the room outside the picture is uneven
+// (11 left, 5 right, 7 top, 6 bottom). The ring is painted evenly round
+// the picture, 5 pixels out and 2 over its edge, the rest left clear.
+// Corners 32x32, top/left/right tiles 16x16, bottom tiles 16x10, cut from
+// one painted frame whose origin is (x-11, y-7).
 void WriteThumbFrame(const std::string& colourName, const Rgb& col) {
   const int W = 256, H = 192;
   Canvas p(W + 16, H + 13);
   cairo_t* cr = p.cr();
-  RoundRect(cr, 3.5, 3.5, W + 9, H + 6, 9);
+  RoundRect(cr, 9.5, 5.5, W + 3, H + 3, 8);
   Stroke(cr, col.Dark(0.45), 7);
-  RoundRect(cr, 3.5, 3.5, W + 9, H + 6, 9);
+  RoundRect(cr, 9.5, 5.5, W + 3, H + 3, 8);
   Stroke(cr, col, 4.5);
-  RoundRect(cr, 2.5, 2.5, W + 11, H + 8, 10);
+  RoundRect(cr, 8.5, 4.5, W + 5, H + 5, 9);
   Stroke(cr, col.Light(0.6), 1.2, 0.9);
   CutFrame(p, "gfx/frames/thumb-" + colourName + "-",
            {{"lg", 0, 0, 32, 32},

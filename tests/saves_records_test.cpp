@@ -274,7 +274,7 @@ TEST_F(SavesGridTest, OnlyTheSelectedFrameIsPinkAndSentGardensWearTheBadge) {
     for (int i = 0; i < 4; ++i) {
       const TSave& s = *mgr_->saves[i];
       // The middle of the frame's top edge.
-      const testsupport::Rgba edge = ReadPixel(s.x + 128, s.y - 4);
+      const testsupport::Rgba edge = ReadPixel(s.x + 128, s.y - 2);
       const bool pink = edge.r > 200 && edge.r > edge.b;
       const bool blue = edge.b > 180 && edge.b > edge.r + 60;
       EXPECT_EQ(pink, i + 1 == selected) << i;
