@@ -2,6 +2,7 @@
 #include "common/cursor.h"
 #include "common/globals.h"
 #include "common/title_backdrop.h"
+#include "gallery/upload.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
@@ -167,7 +168,5 @@ std::string TSavesManager::Run(const std::string& folder) {
 }
 
 int TSavesManager::Upload(const TSave& save) {
-  // No upload in the game yet: nothing is sent and nothing is marked.
-  (void)save;
-  return 0;
+  return SendSave(save.name, userName, save.path, ogHost, ogSend, 80);
 }

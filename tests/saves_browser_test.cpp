@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gallery/upload.h"
 #include "garden/editor.h"
 #include "garden/help.h"
 #include "garden/save_as_box.h"
@@ -21,6 +22,7 @@
 #include "saves/user_name_box.h"
 #include "saves_fixture.h"
 #include "shell/game.h"
+#include "support/fault_server.h"
 #include "widgets/kvl_button.h"
 #include "widgets/main_menu.h"
 
@@ -341,6 +343,40 @@ TEST_F(SavesBrowserTest, SendIsSkippedWhenSentAndRepeatableWhenTheUploadFails) {
     EXPECT_EQ(author, "Bo");
   }
   EXPECT_FALSE(Exists("data/save2.ol"));
+}
+
+TEST_F(SavesBrowserTest, ALoopbackGalleryMarksTheGardenOnlyWhenItTookIt) {
+  const struct {
+    const char* label;
+    int status;
+    bool sent;
+  } cases[] = {{"accepted", 200, true}, {"refused", 500, false}};
+  WriteSaves(1);
+  userName = "Ann";
+  mgr_->realUpload = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    plat::DeleteFile(Doc("data/save1.ol"));
+    testsupport::FaultServer server(testsupport::FaultServer::Status(c.status));
+    ogHost = server.Host();
+    bool badge = false;
+    track_ = [&](SavesScreen, int frame) {
+      if (frame != kFaded + 2) return;
+      const testsupport::Rgba p = ReadPixel(236 + 226, 150 + 164);
+      badge = p.r > 200 && p.g > 140 && p.b < 100;
+    };
+    AtBrowser(kFaded, [] { Press(Cell(0).x, Cell(0).y); });
+    AtBrowser(kFaded + 1, [] { Press(kSendButton.x, kSendButton.y); });
+    AtBrowser(kFaded + 2, [] { Tap(plat::kKeyEscape); });
+    Run();
+    EXPECT_EQ(badge, c.sent);
+    EXPECT_EQ(Exists("data/save1.ol"), c.sent);
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("POST " + ogSend + " ", 0), 0u);
+    EXPECT_NE(requests[0].find("\r\n\r\nGarden 1\r\n"), std::string::npos);  // the name
+    EXPECT_NE(requests[0].find("\r\n\r\nAnn\r\n"), std::string::npos);       // the author
+  }
 }
 
 TEST_F(SavesBrowserTest, NamePromptAcceptsOnlyARealName) {

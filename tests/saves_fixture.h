@@ -33,7 +33,8 @@
 namespace savestest {
 
 // The manager with what the browser passes to its grid and its upload
-// written down; the upload answers `uploadAnswer` without sending.
+// written down; the upload answers `uploadAnswer` without sending, unless
+// told to send for real.
 class SpyManager : public TSavesManager {
  public:
   void DrawThumbs(int scroll) override {
@@ -42,12 +43,13 @@ class SpyManager : public TSavesManager {
   }
   int Upload(const TSave& save) override {
     uploads.push_back({save.name, userName, save.path});
-    return uploadAnswer;
+    return realUpload ? TSavesManager::Upload(save) : uploadAnswer;
   }
 
   std::vector<int> scrolls;
   std::vector<std::tuple<std::string, std::string, std::string>> uploads;  // name, author, path
   int uploadAnswer = 1;
+  bool realUpload = false;  // send to ogHost after all
 };
 
 // Thumbnail colours, one per garden number.
@@ -57,7 +59,7 @@ class SavesTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    saved_ = {bundleDir, myDocsFolder, userName};
+    saved_ = {bundleDir, myDocsFolder, userName, ogHost};
     savedObjects_ = {sScreen, cursor,  soundEngine, dialogList,
                      garden,  palette, bgManager,   savesMgr};
     bundleDir = TestResourceDir();
@@ -114,7 +116,7 @@ class SavesTest : public testsupport::ScreenTest {
     mgr_.reset();
     std::tie(sScreen, cursor, soundEngine, dialogList, garden, palette, bgManager, savesMgr) =
         savedObjects_;
-    std::tie(bundleDir, myDocsFolder, userName) = saved_;
+    std::tie(bundleDir, myDocsFolder, userName, ogHost) = saved_;
     plat::SetClockHook(nullptr);
     plat::SetMessageHook(nullptr);
     ScreenTest::TearDown();
@@ -185,7 +187,7 @@ class SavesTest : public testsupport::ScreenTest {
   // Inside the thumbnail of grid cell n (0-based) with the grid at rest on row 0.
   static Point Cell(int n) { return {236 + 296 * (n % 2) + 128, 150 + 252 * (n / 2) + 96}; }
 
-  std::tuple<std::string, std::string, std::string> saved_;
+  std::tuple<std::string, std::string, std::string, std::string> saved_;
   std::tuple<TStartScreen*, TCursor*, TSoundEngine*, TDialogsList*, TGarden*, TPalette*,
              TBgManager*, TSavesManager*>
       savedObjects_;
