@@ -97,9 +97,10 @@ TEST_F(SavesBrowserTest, EmptyFolderFadesInAndEveryActionWaits) {
   EXPECT_TRUE(Near(button[0], button[1]));
 }
 
-TEST_F(SavesBrowserTest, LoadNeedsASelectionAndHandsTheGardenOver) {
+TEST_F(SavesBrowserTest, LoadAndViewNeedASelectionAndLoadHandsTheGardenOver) {
   WriteSaves(3);
-  AtBrowser(kFaded, [] { Press(kLoadButton.x, kLoadButton.y); });
+  AtBrowser(kFaded - 2, [] { Press(kLoadButton.x, kLoadButton.y); });
+  AtBrowser(kFaded - 1, [] { Press(kViewButton.x, kViewButton.y); });
   AtBrowser(kFaded + 1, [] { Press(Cell(1).x, Cell(1).y); });
   AtBrowser(kFaded + 2, [] { Release(); });
   AtBrowser(kFaded + 3, [] { Press(kLoadButton.x, kLoadButton.y); });
@@ -108,6 +109,7 @@ TEST_F(SavesBrowserTest, LoadNeedsASelectionAndHandsTheGardenOver) {
   EXPECT_EQ(file, listed_[1].first);
   EXPECT_EQ(mgr_->currentName, listed_[1].second);
   EXPECT_EQ(drawn_[SavesScreen::Browser], kFaded + 4);
+  EXPECT_EQ(drawn_[SavesScreen::Preview], 0);
   EXPECT_EQ(Thumbs(), 1);
   // Left as the next visit expects to find it.
   EXPECT_EQ(mgr_->selected, 0);
