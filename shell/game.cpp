@@ -1,6 +1,7 @@
 #include "shell/game.h"
 
 #include "common/cursor.h"
+#include "common/display_mode.h"
 #include "common/folders.h"
 #include "common/globals.h"
 #include "common/options.h"
@@ -17,7 +18,6 @@
 #include "platform/system.h"
 #include "saves/saves_manager.h"
 #include "shell/catalogue.h"
-#include "shell/display_mode.h"
 #include "shell/loader.h"
 #include "shell/start_screen.h"
 #include "sound/sound_engine.h"

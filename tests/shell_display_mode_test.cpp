@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "common/display_mode.h"
 #include "common/edition.h"
 #include "platform/gfx.h"
-#include "shell/display_mode.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_mode.h"
 #include "common/edition.h"
 #include "common/globals.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/display_mode.h"
 #include "shell/game.h"
 #include "shell/start_screen.h"
 #include "shell_test_util.h"

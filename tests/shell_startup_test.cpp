@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/cursor.h"
+#include "common/display_mode.h"
 #include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
@@ -17,7 +18,6 @@
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
-#include "shell/display_mode.h"
 #include "shell/game.h"
 #include "shell/loader.h"
 #include "shell/start_screen.h"

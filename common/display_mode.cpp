@@ -1,4 +1,4 @@
-#include "shell/display_mode.h"
+#include "common/display_mode.h"
 
 #include "common/edition.h"
 
