@@ -126,6 +126,9 @@ int GraphicsHeight();  // 768
 // Presents the back buffer. Paced to 60 frames a second by sleeping, or,
 // with vsync, waiting for the display's refresh. Also pumps input events.
 void Flip(bool vsync = false);
+// Tests: with pacing off, Flip presents at once (long screen runs take no
+// more wall time than their drawing).
+void SetFramePacing(bool on);
 
 // ---------------------------------------------------------------- drawing state
 

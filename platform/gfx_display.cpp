@@ -33,6 +33,7 @@ struct Display {
 Display gDisplay;
 int gGeneration = 0;  // bumped on every opening
 bool gOpen = false;
+bool gPacing = true;
 std::string gTitle = "Floravia";
 
 void LoadFboFunctions(FboFunctions& fn) {
@@ -276,6 +277,8 @@ bool DisplayFullScreen() { return gOpen && gDisplay.fullScreen; }
 int GraphicsWidth() { return kScreenWidth; }
 int GraphicsHeight() { return kScreenHeight; }
 
+void SetFramePacing(bool on) { gPacing = on; }
+
 void Flip(bool vsync) {
   if (!gOpen) {
     PollEvents();
@@ -297,7 +300,7 @@ void Flip(bool vsync) {
   // Where vsync cannot be had, or was not asked for, sleep to 60 Hz. With
   // vsync the swap waits; a cap well above 60 only stops a driver that
   // accepts vsync without waiting (Xvfb) from spinning.
-  Pace(vsync && SDL_GL_GetSwapInterval() == 1 ? 120 : 60);
+  if (gPacing) Pace(vsync && SDL_GL_GetSwapInterval() == 1 ? 120 : 60);
   gfxi::BindLogicalTarget();
   gfxi::ApplyGlState();
   PollEvents();
