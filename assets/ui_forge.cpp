@@ -1,5 +1,6 @@
 // Buttons, frames, text pictures, title-screen widgets, options, credits,
 // the intro logo and the cursors.
+#include <algorithm>
 #include <memory>
 
 #include "forge.h"
@@ -500,26 +501,38 @@ void WriteCredits() {
   for (auto& r : roles)
     TextPicture(std::string("gfx/credits/") + r[0] + ".png", 380, 46, {r[1]}, 34, kSun,
                 Hex(0x5a2a10));
-  for (int i = 1; i <= 4; ++i)
-    TextPicture("gfx/credits/person" + std::to_string(i) + ".png", 520, 64, {"The Floravia team"},
-                36, Hex(0xffffff), kInk);
+  // The team, and under it in a smaller hand how its part was made.
+  const char* made[4] = {"", "C++ with SDL and OpenGL", "every picture painted in code",
+                         "every tune and sound made in code"};
+  for (int i = 1; i <= 4; ++i) {
+    Canvas c(520, 64);
+    const bool two = made[i - 1][0] != 0;
+    FancyText(c.cr(), "The Floravia team", 260, two ? 33 : 44, 36, Hex(0xffffff), kInk, 3.5);
+    if (two) FancyText(c.cr(), made[i - 1], 260, 58, 21, Hex(0xfff6c0), kInk, 3);
+    SavePng(c, "gfx/credits/person" + std::to_string(i) + ".png");
+  }
   TextPicture("gfx/credits/person5.png", 520, 64,
               {"SDL, cairo, FreeType, libpng, libjpeg,", "Ogg Vorbis, curl, zlib, Comic Neue"}, 23,
               Hex(0xffffff), kInk);
 }
 
 // --- intro logo -------------------------------------------------------------------
-// Red panel 290x110 with its shadow at (242,300); arc and white frame 529x100
-// at (253,300); tagline 529x34 at (253,410); letters about 64x64 each.
+// The logo stands at (242,300): the red panel's picture there, 290x110, its
+// body from x 11 so it lines up with the white frame; the arc and the frame,
+// 529x100, at (253,300); the game covers x 522..782 with a blue bar, so only
+// the panel's left part shows. Tagline 529x34 at (253,410). The letters'
+// left edges are fixed, so each picture places its glyph where the word
+// wants it: k e l v evenly on the lower line, o r a on the raised one.
 void WriteLogo() {
+  const double radius = 14;
   {
     Canvas c(290, 110);
     cairo_t* cr = c.cr();
-    RoundRect(cr, 10, 10, 280, 100, 14);
+    RoundRect(cr, 7, 6, 280, 100, radius);
     Set(cr, {0, 0, 0}, 0.35);
     cairo_fill(cr);
     Blur(c.surface(), 3, 2);
-    RoundRect(cr, 0, 0, 280, 100, 14);
+    RoundRect(cr, 11, 0, 279, 100, radius);
     FillLinear(cr, 0, 0, 0, 100, {{0, Hex(0xf0503a)}, {1, Hex(0xb01a1a)}});
     SavePng(c, "gfx/logo/czerw z cieniem.png");
   }
@@ -536,23 +549,40 @@ void WriteLogo() {
   }
   {
     Canvas c(529, 100);
-    RoundRect(c.cr(), 3, 3, 523, 94, 14);
-    Stroke(c.cr(), {1, 1, 1}, 6);
+    cairo_t* cr = c.cr();
+    // The bar under the frame is square: outside the rounded corners the
+    // frame carries the intro's backdrop colour, so the corners stay round.
+    cairo_rectangle(cr, 0, 0, 529, 100);
+    RoundRect(cr, 0, 0, 529, 100, radius + 3);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    Set(cr, Hex(0xb4c8dc));
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    RoundRect(cr, 3, 3, 523, 94, radius);
+    Stroke(cr, {1, 1, 1}, 6);
     SavePng(c, "gfx/logo/biala ramka.png");
   }
-  TextPicture("gfx/logo/tagline.png", 529, 34, {"playful games for everyone"}, 24, Hex(0x2a4a8a),
+  TextPicture("gfx/logo/tagline.png", 529, 34, {"playful games for everyone"}, 26, Hex(0x2a4a8a),
               {1, 1, 1});
-  // Letters stand at fixed left edges, so each picture starts at its glyph.
-  for (char ch : std::string("kelvora")) {
-    std::string s(1, ch);
-    int w;
+  // Left edges from the game, glyph centres chosen here.
+  const struct {
+    char ch;
+    int left, centre;
+  } letters[] = {{'k', 262, 302}, {'e', 342, 382}, {'l', 422, 462}, {'v', 502, 542},
+                 {'o', 622, 645}, {'r', 662, 701}, {'a', 742, 0}};
+  for (const auto& l : letters) {
+    const std::string s(1, l.ch);
+    double advance;
     {
       Canvas probe(8, 8);
       UseFont(probe.cr(), 64);
-      w = int(TextWidth(probe.cr(), s)) + 12;
+      advance = TextWidth(probe.cr(), s);
     }
+    // The last letter goes as far left as its outline allows.
+    const double cx = l.centre ? l.centre - l.left : advance / 2 + 6;
+    const int w = int(std::ceil(std::max(2 * cx, cx + advance / 2 + 8)));
     Canvas c(w, 66);
-    FancyText(c.cr(), s, w / 2.0, 52, 64, {1, 1, 1}, Hex(0x1a1a3a), 3.5);
+    FancyText(c.cr(), s, cx, 52, 64, {1, 1, 1}, Hex(0x1a1a3a), 3.5);
     SavePng(c, "gfx/logo/" + s + ".png");
   }
 }
