@@ -17,6 +17,9 @@
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
+#include "screens/credits.h"
+#include "screens/logo.h"
+#include "screens/options_dialog.h"
 #include "shell/catalogue.h"
 #include "shell/loader.h"
 #include "shell/start_screen.h"
@@ -52,6 +55,7 @@ void CreateGlobals() {
   soundEngine = new TSoundEngine();
   cursor = new TCursor();
   help = new THelp();
+  credits = new TCredits();
 }
 
 void RegisterContent() {
@@ -85,7 +89,7 @@ void StartUp(bool playIntro) {
   soundEngine->Update(soundVol, musicVol);
   soundEngine->PlayMusic("muzyka1");
   plat::HideMouse();
-  (void)playIntro;  // no intro screen yet
+  if (playIntro) Logo();
   plat::SeedRnd(plat::Millisecs());
 }
 
@@ -104,8 +108,14 @@ void MainLoop() {
         if (!file.empty()) StartGarden(file);
         break;
       }
+      case kCodeOptions:
+        Options();
+        break;
       case kCodeMoreGames:
         MoreGames();
+      case kCodeCredits:
+        credits->pokaz();
+        break;
       case kCodeExit:
         soundEngine->StopMusic();
         plat::EndProgram(0);

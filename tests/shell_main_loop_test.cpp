@@ -8,8 +8,11 @@
 #include "common/display_mode.h"
 #include "common/edition.h"
 #include "common/globals.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "screens/credits.h"
+#include "screens/options_dialog.h"
 #include "shell/game.h"
 #include "shell/start_screen.h"
 #include "shell_test_util.h"
@@ -104,6 +107,75 @@ TEST_F(MainLoopTest, MoreGamesOpensThePortalPageAndEnds) {
     EXPECT_EQ(engine_.stops, 0);  // the music is not stopped
     EXPECT_EQ(whatScreenMode, 0);
   }
+}
+
+// The title screen's choice made with Return while the screen runs: the
+// key's character is still queued when the chosen screen opens.
+class ChosenWithReturn : public MainLoopTest {
+ protected:
+  void SetUp() override {
+    MainLoopTest::SetUp();
+    savedCredits_ = credits;
+    credits = &credits_;
+    savedDocs_ = myDocsFolder;
+    myDocsFolder = testsupport::MakeTempDir() + "me";
+    plat::CreateDirs(myDocsFolder + "/data");
+  }
+  void TearDown() override {
+    if (later_.joinable()) later_.join();
+    creditsFrameHook = nullptr;
+    optionsFrameHook = nullptr;
+    myDocsFolder = savedDocs_;
+    credits = savedCredits_;
+    MainLoopTest::TearDown();
+  }
+  void ReturnLater(int code) {
+    sScreen->selection = code;
+    clicker_ = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      testsupport::PushKey(plat::kKeyReturn, true);
+      testsupport::PushKey(plat::kKeyReturn, false);
+    });
+  }
+
+  TCredits credits_;
+  std::thread later_;
+
+ private:
+  TCredits* savedCredits_ = nullptr;
+  std::string savedDocs_;
+};
+
+TEST_F(ChosenWithReturn, CreditsStayUpAndLeaveTheCloseRequestToTheTitle) {
+  int frames = 0;
+  creditsFrameHook = [&frames](int frame) {
+    frames = frame;
+    if (frame == 5) {
+      testsupport::PushQuit();  // not theirs to act on
+      testsupport::PushText("x");
+    }
+  };
+  ReturnLater(kCodeCredits);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(frames, 5);
+}
+
+TEST_F(ChosenWithReturn, OptionsRunAndComeBackToTheTitle) {
+  int frames = 0;
+  optionsFrameHook = [this, &frames](int frame) {
+    frames = frame + 1;
+    if (frame != 2) return;
+    testsupport::PushKey(plat::kKeyEscape, true);
+    // The title screen, back again, ends on a close request.
+    later_ = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      testsupport::PushQuit();
+    });
+  };
+  ReturnLater(kCodeOptions);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(plat::FileType(myDocsFolder + "/data/options.ini"), plat::kFileRegular);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,8 +17,11 @@
 #include "garden/save_as_box.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
+#include "platform/input.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
+#include "screens/credits.h"
+#include "screens/logo.h"
 #include "shell/game.h"
 #include "shell/loader.h"
 #include "shell/start_screen.h"
@@ -35,7 +39,7 @@ namespace fs = std::filesystem;
 // The whole start-up runs in a child process (its globals live on), from a
 // folder where the relative resource folder leads to the generated
 // resources, with a home holding the given options file.
-void StartUpWith(const std::string& options) {
+void StartUpWith(const std::string& options, bool playIntro = false) {
   const fs::path scratch = testsupport::MakeTempDir();
   fs::create_symlink(fs::path(std::string(TestResourceDir()) + "../..").lexically_normal(),
                      scratch / "app");
@@ -44,12 +48,13 @@ void StartUpWith(const std::string& options) {
   std::ofstream(data / "options.ini", std::ios::binary) << options;
   setenv("HOME", (scratch / "home").c_str(), 1);
   fs::current_path(scratch);
-  StartUp(false);
+  StartUp(playIntro);
 }
 
 bool AllGlobalsExist() {
   return loader && sScreen && savesMgr && paletteMenu && gardenMenu && reseter && bgManager &&
-         palette && dialogList && garden && saveAsBox && soundEngine && cursor && help;
+         palette && dialogList && garden && saveAsBox && soundEngine && cursor && help && credits &&
+         !credits->nameImages[0] && !credits->roleImages[0];
 }
 
 TEST(StartUpDeathTest, WindowedStartShowsNineteenLoadingSteps) {
@@ -81,6 +86,33 @@ TEST(StartUpDeathTest, FullScreenOptionOpensFullScreen) {
                                                                                              : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Start-up with the intro: it comes after the loading, with the title
+// music playing and the system pointer hidden, and leaves the loading
+// screen's clear colour. Space ends it after its first frame.
+bool IntroComesLast() {
+  bool ok = false;
+  int frames = 0;
+  logoFrameHook = [&](int frame) {
+    frames = frame + 1;
+    if (frame != 0) return;
+    ok = loader->progress == 19 && credits && soundEngine->musicChannel->Playing() &&
+         SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+    testsupport::PushKey(plat::kKeySpace, true);
+  };
+  StartUpWith("fullScreen=0\r\n", true);
+  int clear[3];
+  plat::GetClsColor(clear[0], clear[1], clear[2]);
+  return ok && frames == 1 && clear[0] == 180 && clear[1] == 200 && clear[2] == 220;
+}
+
+TEST(StartUpDeathTest, IntroPlaysLastWithTheMusicOnAndThePointerHidden) {
+  if (plat::FileType(std::string(TestResourceDir()) + "gfx") != plat::kFileFolder) {
+    GTEST_SKIP() << "no generated resources";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(IntroComesLast() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
