@@ -23,8 +23,7 @@ std::unique_ptr<TCloud> TCloud::Constructor(const plat::ImageRef& image, float s
 void TCloud::Paint() const { plat::DrawImage(image, x, static_cast<float>(y)); }
 
 void TCloud::Move() {
-  const std::int32_t elapsed =
-      plat::ElapsedMs(plat::Millisecs(), static_cast<std::uint32_t>(lastStep));
+  const std::uint32_t elapsed = plat::MsSince(static_cast<std::uint32_t>(lastStep));
   if (static_cast<float>(elapsed) < stepDelay) return;
   // No catching up: the time beyond the delay is dropped.
   lastStep = static_cast<std::int32_t>(plat::Millisecs());

@@ -22,7 +22,7 @@ std::function<void(int)> editorFrameHook;
 
 namespace {
 
-constexpr int kAmbientIntervalMs = 5000;
+constexpr std::uint32_t kAmbientIntervalMs = 5000;
 // Where a gallery download is stored.
 const char* const kGalleryFile = "data/temp";
 
@@ -76,7 +76,7 @@ int StartGarden(const std::string& fileName) {
   paletteMenu->hideAllSubmenuButtons();
 
   for (int frame = 0; running != 0; ++frame) {
-    if (plat::ElapsedMs(plat::Millisecs(), lastAmbient) > kAmbientIntervalMs) {
+    if (plat::MsSince(lastAmbient) > kAmbientIntervalMs) {
       soundEngine->PlaySoundPack(AmbientPackFor(key));
       lastAmbient = plat::Millisecs();
     }

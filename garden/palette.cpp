@@ -26,7 +26,7 @@ void TPalette::alternateBrush(const TBrush* brush) {
 }
 
 int TPalette::blink() {
-  if (plat::ElapsedMs(plat::Millisecs(), static_cast<std::uint32_t>(lastBlink)) > 200) {
+  if (plat::MsSince(static_cast<std::uint32_t>(lastBlink)) > 200) {
     lastBlink = static_cast<int>(plat::Millisecs());
     return 1;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <thread>
 #include <utility>
@@ -108,23 +109,31 @@ std::string TimeAt(std::int64_t when) {
   return text;
 }
 
-TickTimer::TickTimer(double hz) : periodMs_(1000.0 / hz), start_(Millisecs()) {}
+TickTimer::TickTimer(double hz) : periodMs_(1000.0 / hz), lastReading_(Millisecs()) {}
+
+std::int64_t TickTimer::Elapsed() const {
+  const std::uint32_t now = Millisecs();
+  elapsedMs_ += static_cast<std::uint32_t>(now - lastReading_);
+  lastReading_ = now;
+  return elapsedMs_;
+}
 
 namespace {
 
-// Ticks since the start. The unsigned difference stays right across the
-// clock's wrap; the epsilon keeps 100 ms at 30 Hz from coming out as 2.999.
-std::int64_t TicksSince(std::uint32_t start, double periodMs) {
-  std::uint32_t elapsed = Millisecs() - start;
-  return static_cast<std::int64_t>(std::floor(elapsed / periodMs + 1e-9));
+// The epsilon keeps 100 ms at 30 Hz from coming out as 2.999.
+std::int64_t WholeTicks(std::int64_t ms, double periodMs) {
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(ms) / periodMs + 1e-9));
 }
 
 }  // namespace
 
-int TickTimer::Ticks() const { return static_cast<int>(TicksSince(start_, periodMs_) - base_); }
+int TickTimer::Ticks() const {
+  const std::int64_t n = WholeTicks(Elapsed(), periodMs_) - base_;
+  return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
+}
 
 // Back to 0 on the current phase: the next tick comes when it would have.
-void TickTimer::Reset() { base_ = TicksSince(start_, periodMs_); }
+void TickTimer::Reset() { base_ = WholeTicks(Elapsed(), periodMs_); }
 
 void SeedRnd(std::uint32_t seed) { gRandom.seed(seed); }
 

@@ -31,6 +31,10 @@ std::uint32_t Millisecs();  // wraps at 32 bits
 inline std::int32_t ElapsedMs(std::uint32_t now, std::uint32_t then) {
   return static_cast<std::int32_t>(now - then);
 }
+// Milliseconds from an earlier reading to now. Never negative: right across
+// the clock's wrap for spans up to 49.7 days, where the signed ElapsedMs
+// turns negative after 24.8.
+inline std::uint32_t MsSince(std::uint32_t then) { return Millisecs() - then; }
 void Delay(int ms);
 // Tests: replace the clock (nullptr restores the real one).
 void SetClockHook(std::function<std::uint32_t()> clock);
@@ -52,9 +56,14 @@ class TickTimer {
   void Reset();
 
  private:
+  // Milliseconds since the start, summed from the 32-bit readings so the
+  // count keeps growing when the clock wraps.
+  std::int64_t Elapsed() const;
+
   double periodMs_;
-  std::uint32_t start_;
-  std::int64_t base_ = 0;
+  mutable std::uint32_t lastReading_;
+  mutable std::int64_t elapsedMs_ = 0;
+  std::int64_t base_ = 0;  // ticks at the last Reset
 };
 
 // One program-wide generator.

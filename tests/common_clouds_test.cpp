@@ -58,6 +58,13 @@ TEST_F(Clouds, ClockWrapCountsAsElapsedTime) {
   EXPECT_EQ(c->x, 100.0f + 0.1f);
 }
 
+TEST_F(Clouds, HalfTheClockWithoutAMoveStillMoves) {
+  auto c = TCloud::Constructor(nullptr, 20, 100, 50);
+  now_ += 0x80000000u;  // 24.8 days on another screen
+  c->Move();
+  EXPECT_EQ(c->x, 100.0f + 0.1f);
+}
+
 TEST_F(Clouds, WrapToMinusPictureWidth) {
   auto c = TCloud::Constructor(SolidImage(200, 10, 255, 255, 255), 0, 100, 50);
   c->x = 1023.8f;

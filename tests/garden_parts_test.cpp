@@ -70,6 +70,19 @@ TEST_F(GardenTest, BlinkAnswersOnceMoreThan200MsPassed) {
   EXPECT_EQ(palette->blink(), 1);  // counts from the last 1, not the last call
 }
 
+// The machine's millisecond clock passes 2^31 after 24.8 days of uptime
+// and wraps after 49.7: flowers still paint.
+TEST_F(GardenTest, BlinkWorksWhereverTheClockStands) {
+  now_ = 0x80000010u;
+  EXPECT_EQ(palette->blink(), 1);
+  now_ = 0xFFFFFF80u;
+  EXPECT_EQ(palette->blink(), 1);
+  now_ += 0x100;  // across the wrap
+  EXPECT_EQ(palette->blink(), 1);
+  now_ += 150;
+  EXPECT_EQ(palette->blink(), 0);
+}
+
 TEST_F(GardenTest, LayoutsMatchTheirPathExactly) {
   bgManager->AddBackground("gfx/backgrounds/plac");  // no files: no message
   EXPECT_TRUE(messages_.empty());

@@ -143,6 +143,23 @@ TEST_F(FakeClock, TickTimerRunsOnAcrossTheClocksWrap) {
   EXPECT_EQ(timer.Ticks(), 4);
 }
 
+// 49.7 days after its start the clock reads the start's value again: the
+// count since the last reset must not turn negative (the shovel would stop).
+TEST_F(FakeClock, TickTimerCountsOnWhenTheClockComesRoundToItsStart) {
+  plat::TickTimer timer(10);
+  for (int i = 0; i < 3; ++i) {
+    now_ += 0x40000000u;
+    timer.Ticks();  // read now and then, as the game does
+  }
+  timer.Reset();
+  EXPECT_EQ(timer.Ticks(), 0);
+  now_ += 0x40000000u;  // back past the start
+  EXPECT_EQ(timer.Ticks(), 10737418);
+  timer.Reset();
+  now_ += 1000;
+  EXPECT_EQ(timer.Ticks(), 10);
+}
+
 TEST(Random, InclusiveRangeAndSeededReproducibility) {
   plat::SeedRnd(20240305);
   std::set<int> seen;
