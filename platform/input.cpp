@@ -16,6 +16,11 @@ struct InputTables {
   int mouseX = 0, mouseY = 0;
   bool buttonDown[4] = {};
   int buttonHits[4] = {};
+  // A press no read of its button has seen yet, and whether it was already
+  // released: a tap inside one frame (touchpad tap-to-click) must still
+  // read as held once, for the buttons that act while held.
+  bool pressUnread[4] = {};
+  bool releasePending[4] = {};
   bool keyDown[256] = {};
   int keyHits[256] = {};
   std::deque<int> typed;
@@ -164,6 +169,10 @@ void Handle(const SDL_Event& e) {
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         gIn.buttonDown[b] = true;
         ++gIn.buttonHits[b];
+        gIn.pressUnread[b] = true;
+        gIn.releasePending[b] = false;
+      } else if (gIn.pressUnread[b]) {
+        gIn.releasePending[b] = true;
       } else {
         gIn.buttonDown[b] = false;
       }
@@ -198,8 +207,21 @@ void Handle(const SDL_Event& e) {
 // before an earlier check of the next frame ever saw it.
 std::atomic<bool> gPumpArmed{true};
 
+// A new frame: a tap the last frame read as held is up now.
+void ApplyPendingReleases() {
+  for (int b = 0; b < 4; ++b) {
+    if (gIn.releasePending[b] && !gIn.pressUnread[b]) {
+      gIn.buttonDown[b] = false;
+      gIn.releasePending[b] = false;
+    }
+  }
+}
+
 void PumpOnce() {
-  if (gPumpArmed.exchange(false)) PollEvents();
+  if (gPumpArmed.exchange(false)) {
+    ApplyPendingReleases();
+    PollEvents();
+  }
 }
 
 bool ValidButton(int b) { return b >= 1 && b <= 3; }
@@ -227,12 +249,15 @@ int MouseY() {
 
 bool MouseDown(int button) {
   PumpOnce();
-  return ValidButton(button) && gIn.buttonDown[button];
+  if (!ValidButton(button)) return false;
+  gIn.pressUnread[button] = false;
+  return gIn.buttonDown[button];
 }
 
 int MouseHit(int button) {
   PumpOnce();
   if (!ValidButton(button)) return 0;
+  gIn.pressUnread[button] = false;
   int n = gIn.buttonHits[button];
   gIn.buttonHits[button] = 0;
   return n;
@@ -266,6 +291,8 @@ void FlushMouse() {
   for (int b = 0; b < 4; ++b) {
     gIn.buttonDown[b] = false;
     gIn.buttonHits[b] = 0;
+    gIn.pressUnread[b] = false;
+    gIn.releasePending[b] = false;
   }
 }
 
@@ -305,6 +332,7 @@ void ResetInput() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   gIn = InputTables{};
+  gPumpArmed = true;
 }
 
 }  // namespace plat

@@ -38,6 +38,8 @@ void RequestInputPump();
 
 int MouseX();  // logical pixels of the 1024x768 surface
 int MouseY();
+// Held. A press released before any read of its button saw it (a tap
+// within one frame) still reads as held for the rest of that frame.
 bool MouseDown(int button);
 int MouseHit(int button);  // presses since the last read; the read resets it
 bool KeyDown(int key);

@@ -113,6 +113,17 @@ TEST_F(DialogTest, HeldButtonAnswersOnceAndCheckWithoutDialogLeavesTheMouse) {
   EXPECT_NE(list_->current, nullptr);
 }
 
+// Press and release between two frames, as a touchpad taps.
+TEST_F(DialogTest, TapAnswersOnce) {
+  list_->ShowDialog(1);
+  MoveTo(330, 330);
+  Press();
+  Release();
+  EXPECT_EQ(list_->Check(), 1);
+  list_->ShowDialog(1);
+  EXPECT_EQ(list_->Check(), 0);
+}
+
 TEST_F(DialogTest, EnteringEachButtonPlaysTheClickOnce) {
   list_->ShowDialog(1);
   MoveTo(330, 330);

@@ -53,6 +53,32 @@ TEST_F(InputTest, FlushedButtonReadsUpUntilPressedAgain) {
   EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);
 }
 
+// A touchpad tap sends press and release together, between two frames.
+TEST_F(InputTest, TapWithinOneFrameReadsAsHeldForThatFrame) {
+  PushMouseMove(40, 40);
+  PushMouseButton(plat::kMouseLeft, true);
+  PushMouseButton(plat::kMouseLeft, false);
+  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);
+  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));  // the whole frame
+  plat::Flip();
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);
+
+  // A click whose press was seen is up as soon as it is released.
+  PushMouseButton(plat::kMouseLeft, true);
+  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));
+  PushMouseButton(plat::kMouseLeft, false);
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+
+  // Only the tapped button; a flush forgets the tap.
+  PushMouseButton(plat::kMouseRight, true);
+  PushMouseButton(plat::kMouseRight, false);
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+  plat::FlushMouse();
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseRight));
+}
+
 TEST_F(InputTest, KeysByVirtualKeyCode) {
   const int keys[] = {8,   9,   13,  27,  32,  37,  38,  39,  40, 160,
                       161, 162, 163, 164, 165, 'A', 'Z', '0', '9'};
