@@ -96,7 +96,12 @@ int StartGarden(const std::string& fileName) {
     plat::Flip();
 
     const int answer = dialogList->Check();
-    if (answer == 1) saving = 1;
+    if (answer == 1) {
+      saving = 1;
+      // Space and Return pressed while editing or choosing the layout are
+      // still queued as characters: they must not start the name.
+      plat::FlushChars();
+    }
     if (answer == -1) running = 0;
     if (answer == 2) garden->RemoveObjects(1);
 

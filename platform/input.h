@@ -51,7 +51,8 @@ int GetChar();
 // released and pressed again.
 void FlushMouse();  // buttons, hits and wheel
 void FlushKeys();   // keys, hits and typed characters
-// Typed characters only; keys and their hits stay.
+// Typed characters only; keys and their hits stay. A text box calls it as
+// it opens, so keys pressed on earlier screens (Space, Return) don't type.
 void FlushChars();
 // A close request from the window system; pending until read.
 bool AppTerminate();

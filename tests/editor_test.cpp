@@ -449,4 +449,41 @@ TEST_F(EditorTest, WhereASavedGardenGoes) {
   }
 }
 
+// Space picks the layout in the chooser and is the shovel key in the
+// editor; neither it nor Return may type into the name box opened later.
+TEST_F(EditorTest, KeysPressedBeforeTheNameBoxDontTypeInIt) {
+  struct Case {
+    const char* label;
+    const char* fileName;
+    std::vector<int> editorKeys;
+  };
+  const Case cases[] = {
+      {"layout picked with Space", "", {}},
+      {"Space then Return while editing a download",
+       "data/temp",
+       {plat::kKeySpace, plat::kKeyReturn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    myDocsFolder = testsupport::MakeTempDir();
+    plat::CreateDir(DocPath("data"));
+    WriteGarden("data/temp", "Tulip", "park");
+    saves_.currentName.clear();
+    bgChooserFrameHook = [](int frame) {
+      if (frame == 0) PushKeyTap(plat::kKeySpace);
+    };
+    script_.clear();
+    const std::vector<int> keys = c.editorKeys;
+    script_[0] = [keys] {
+      for (int k : keys) PushKeyTap(k);
+    };
+    script_[1] = [] { Click(kBackButton); };
+    script_[2] = [] { Click(kSaveYes); };
+    script_[10] = [] { PushText("Rose"); };
+    script_[20] = [] { PushKeyTap(plat::kKeyReturn); };
+    StartGarden(c.fileName);
+    EXPECT_EQ(FirstLine("data/save1.sav"), "Rose");
+  }
+}
+
 }  // namespace

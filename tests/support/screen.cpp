@@ -186,6 +186,12 @@ void PushKey(int vk, bool down) {
 
 void PushKeyTap(int vk) {
   PushKey(vk, true);
+  // Return, Backspace and Esc send no text event: their characters come
+  // from the key itself.
+  if (vk >= 'A' && vk <= 'Z') PushText(std::string(1, static_cast<char>(vk - 'A' + 'a')));
+  if ((vk >= '0' && vk <= '9') || vk == plat::kKeySpace) {
+    PushText(std::string(1, static_cast<char>(vk)));
+  }
   PushKey(vk, false);
 }
 

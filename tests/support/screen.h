@@ -32,9 +32,11 @@ void PushMouseMove(int x, int y);
 void PushMouseButton(int button, bool down);   // plat::kMouseLeft ...
 void PushClick(int x, int y, int button = 1);  // move, down (left held)
 void PushKey(int vk, bool down);               // Windows virtual-key code
-void PushKeyTap(int vk);                       // down then up
-void PushText(const std::string& latin1);      // text-input events
-void PushQuit();                               // close request
+// What a real keyboard sends: down, the typed character for a key that
+// types one (unshifted: letters in lower case, digits, Space), then up.
+void PushKeyTap(int vk);
+void PushText(const std::string& latin1);  // text-input events
+void PushQuit();                           // close request
 
 // A fresh temporary folder, removed at the end of the test program.
 std::string MakeTempDir();
