@@ -67,7 +67,8 @@ int WriteOptions() {
   out.WriteLine("musicVol=" + PercentText(musicVol));
   out.WriteLine("helpShow=" + std::to_string(helpShow));
   out.WriteLine("userName=" + userName);
-  plat::WriteWholeFile(OptionsPath(), out.Text());
+  // Beside the old file, then renamed over it: a full disk keeps the old one.
+  plat::WriteFileAtomic(OptionsPath(), out.Text());
   return 0;
 }
 

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace plat {
 namespace {
@@ -116,6 +118,21 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   }
   return true;
 }
+
+void RemoveStaleTempFiles(const std::string& folder, int minAgeSeconds) {
+  auto names = ReadDir(folder);
+  if (!names) return;
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : *names) {
+    if (name.find(".tmp") == std::string::npos) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime >= minAgeSeconds) ::unlink(path.c_str());
+  }
+}
+
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string ReadLineFrom(std::string_view data, std::size_t& pos) {
   std::string line;

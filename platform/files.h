@@ -26,6 +26,14 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // failed write.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 
+// Removes the temporary files that writes killed midway left in folder:
+// regular files whose names hold ".tmp", untouched for minAgeSeconds (a
+// write in progress elsewhere is younger).
+void RemoveStaleTempFiles(const std::string& folder, int minAgeSeconds = 60);
+// A write past a file-size limit then fails (EFBIG) instead of the signal
+// killing the process midway through a save.
+void IgnoreFileSizeLimitSignal();
+
 // One line by the game's rule: CR dropped anywhere; LF, NUL or the end end
 // a line (LF/NUL consumed). At the end it gives the empty text.
 std::string ReadLineFrom(std::string_view data, std::size_t& pos);

@@ -75,10 +75,13 @@ void RegisterContent() {
 }  // namespace
 
 void StartUp(bool playIntro) {
+  plat::IgnoreFileSizeLimitSignal();
   plat::SetAppTitle("Floravia");
   bundleDir = GetBundleResourceURL("", "");
   LoadPackagerSettings();
   GetDataFolders();
+  // Saves killed midway leave their temporary files behind.
+  plat::RemoveStaleTempFiles(myDocsFolder + "/data");
   loader = new TLoader();
   ReadOptions();
   RunGraphics(fullScreen != 0 ? 1 : 0, 0);

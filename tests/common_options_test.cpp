@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include <optional>
 #include <string>
@@ -172,6 +175,29 @@ TEST_F(OptionsFile, MissingDataFolderWritesNothing) {
   EXPECT_EQ(plat::FileType(Path()), plat::kFileNone);
   ReadOptions();
   EXPECT_EQ(fullScreen, 1);
+}
+
+// A full disk, made with a file-size limit below the file's size: the old
+// file must stay whole rather than be cut where the disk ran out.
+using OptionsFileDeathTest = OptionsFile;
+
+TEST_F(OptionsFileDeathTest, FullDiskKeepsTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string old =
+            "fullScreen=0\r\nsoundVol=20.000000000000000\r\nmusicVol=30.000000000000000\r\n"
+            "helpShow=0\r\nuserName=Old\r\n";
+        WriteFile(old);
+        userName = "A much longer name than before";
+        plat::IgnoreFileSizeLimitSignal();
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 60;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WriteOptions();
+        std::exit(FileText() == old ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OptionInt, Forms) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -121,6 +122,37 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(names.has_value());
   std::sort(names->begin(), names->end());
   EXPECT_EQ(*names, (std::vector<std::string>{".", "..", "blocked", "save1.sav"}));
+}
+
+TEST_F(FilesTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  struct Case {
+    const char* name;
+    int ageSeconds;
+    bool folder;
+    bool kept;
+  } cases[] = {
+      {"save1.sav.tmp4242_0", 3600, false, false},  // a save killed an hour ago
+      {"save2.png.tmp", 61, false, false},
+      {"options.ini.tmp7_3", 5, false, true},  // maybe another copy writing now
+      {"save1.sav", 3600, false, true},
+      {"temp", 3600, false, true},
+      {"old.tmp", 3600, true, true},  // folders stay
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/" + c.name;
+    if (c.folder) {
+      ASSERT_TRUE(plat::CreateDir(path));
+    } else {
+      ASSERT_TRUE(plat::WriteWholeFile(path, "x"));
+    }
+    const auto when =
+        std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds);
+    std::filesystem::last_write_time(path, when);
+  }
+  plat::RemoveStaleTempFiles(dir_);
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::FileType(dir_ + "/" + c.name) != plat::kFileNone, c.kept) << c.name;
+  }
 }
 
 TEST_F(FilesTest, FileTypeTellsNothingFileAndFolder) {

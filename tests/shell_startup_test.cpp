@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "common/cursor.h"
@@ -39,13 +41,15 @@ namespace fs = std::filesystem;
 // The whole start-up runs in a child process (its globals live on), from a
 // folder where the relative resource folder leads to the generated
 // resources, with a home holding the given options file.
-void StartUpWith(const std::string& options, bool playIntro = false) {
+void StartUpWith(const std::string& options, bool playIntro = false,
+                 const std::function<void(const fs::path& data)>& prepare = nullptr) {
   const fs::path scratch = testsupport::MakeTempDir();
   fs::create_symlink(fs::path(std::string(TestResourceDir()) + "../..").lexically_normal(),
                      scratch / "app");
   const fs::path data = scratch / "home/Library/Preferences/Floravia/data";
   fs::create_directories(data);
   std::ofstream(data / "options.ini", std::ios::binary) << options;
+  if (prepare) prepare(data);
   setenv("HOME", (scratch / "home").c_str(), 1);
   fs::current_path(scratch);
   StartUp(playIntro);
@@ -113,6 +117,40 @@ TEST(StartUpDeathTest, IntroPlaysLastWithTheMusicOnAndThePointerHidden) {
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(IntroComesLast() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A save killed midway leaves its temporary files; start-up clears them. A
+// file-size limit makes a save fail like a full disk, not kill the game.
+TEST(StartUpDeathTest, StaleTemporaryFilesGoAndAFileSizeLimitFailsWritesCleanly) {
+  if (plat::FileType(std::string(TestResourceDir()) + "gfx") != plat::kFileFolder) {
+    GTEST_SKIP() << "no generated resources";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string old = "Old\r\ngfx/backgrounds/park\r\n0\r\n";
+        StartUpWith("fullScreen=0\r\n", false, [&](const fs::path& data) {
+          std::ofstream(data / "save1.sav", std::ios::binary) << old;
+          std::ofstream(data / "save1.sav.tmp99_0", std::ios::binary) << "cut";
+          std::ofstream(data / "save1.png.tmp", std::ios::binary) << "cut";
+          const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+          fs::last_write_time(data / "save1.sav.tmp99_0", hourAgo);
+          fs::last_write_time(data / "save1.png.tmp", hourAgo);
+        });
+        const std::string data = myDocsFolder + "/data/";
+        bool ok = plat::FileType(data + "save1.sav.tmp99_0") == plat::kFileNone &&
+                  plat::FileType(data + "save1.png.tmp") == plat::kFileNone;
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bgManager->LoadBackground("gfx/backgrounds/park");
+        palette->selectBrush(21);
+        garden->AddObject(300, 300);
+        garden->SaveObjects(std::string(120, 'x'), "data/save1");
+        ok = ok && plat::ReadWholeFile(data + "save1.sav") == old;
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
