@@ -1,6 +1,7 @@
 #include "common/display_mode.h"
 
 #include "common/edition.h"
+#include "platform/system.h"
 
 plat::DisplayHandle graph = 0;
 int whatScreenMode = 0;
@@ -15,16 +16,27 @@ int FullScreenDepth(const std::vector<plat::DisplayMode>& modes) {
   return 0;
 }
 
+namespace {
+
+// Without a display the game would run on unseen and unheard.
+void OpenOrEnd(int depth) {
+  graph = plat::OpenDisplay(plat::kScreenWidth, plat::kScreenHeight, depth, 60);
+  if (graph == 0)
+    plat::RuntimeError("Floravia: cannot open the display (" + plat::DisplayError() + ")");
+}
+
+}  // namespace
+
 void RunGraphics(int fullScreen, int closeFirst) {
   const bool keepsMode = gEdition == Edition::Floravia;
   if (closeFirst != 0) plat::CloseDisplay(graph);
   if (fullScreen == 0) {
     if (keepsMode) whatScreenMode = 0;
-    graph = plat::OpenDisplay(plat::kScreenWidth, plat::kScreenHeight, 0, 60);
+    OpenOrEnd(0);
     return;
   }
   const int depth = FullScreenDepth(plat::ListDisplayModes());
-  graph = plat::OpenDisplay(plat::kScreenWidth, plat::kScreenHeight, depth, 60);
+  OpenOrEnd(depth);
   if (keepsMode) whatScreenMode = depth != 0 ? 1 : 0;
 }
 

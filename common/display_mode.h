@@ -13,6 +13,8 @@ extern int whatScreenMode;
 // The depth for full screen: 16 or 8 when an 800x600 mode of that depth is
 // listed, else 0 (a window).
 int FullScreenDepth(const std::vector<plat::DisplayMode>& modes);
+// No display at all (no X server, no OpenGL) ends the program with status 1
+// and the reason on the error output.
 void RunGraphics(int fullScreen, int closeFirst);
 // Back to a window from full screen, without touching the option.
 void switchToWindowed();

@@ -115,8 +115,10 @@ const std::string& AppTitle();
 
 using DisplayHandle = int;  // 0: none
 // depth 0 opens a window, 16 or 8 full screen (desktop mode, scaled).
-// Every new display starts with the fresh drawing state.
+// Every new display starts with the fresh drawing state. 0 on failure.
 DisplayHandle OpenDisplay(int width, int height, int depth, int hz);
+// Why the last OpenDisplay failed, in the system's words.
+std::string DisplayError();
 void CloseDisplay(DisplayHandle handle);
 bool DisplayOpen();
 bool DisplayFullScreen();

@@ -35,6 +35,12 @@ int gGeneration = 0;  // bumped on every opening
 bool gOpen = false;
 bool gPacing = true;
 std::string gTitle = "Floravia";
+std::string gDisplayError;
+
+DisplayHandle OpenFailed(const char* what) {
+  gDisplayError = std::string(what) + ": " + SDL_GetError();
+  return 0;
+}
 
 void LoadFboFunctions(FboFunctions& fn) {
   fn.gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"));
@@ -212,7 +218,19 @@ const std::string& AppTitle() { return gTitle; }
 
 DisplayHandle OpenDisplay(int width, int height, int depth, int /*hz*/) {
   if (gOpen) CloseDisplay(gGeneration);
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  gDisplayError.clear();
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return OpenFailed("no video");
+  }
+  // Where no display server answers, SDL falls back to drawing into memory:
+  // a game nobody sees or can close. Only a caller naming that driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strstr(asked, driver))) {
+    gDisplayError = std::string("no display server, only SDL's ") + driver + " driver";
+    return 0;
+  }
   if (width <= 0 || height <= 0) {
     width = kScreenWidth;
     height = kScreenHeight;
@@ -238,11 +256,12 @@ DisplayHandle OpenDisplay(int width, int height, int depth, int /*hz*/) {
     height = bounds.h;
   }
   SDL_Window* window = SDL_CreateWindow(gTitle.c_str(), x, y, width, height, flags);
-  if (!window) return 0;
+  if (!window) return OpenFailed("no window");
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
+    const DisplayHandle failed = OpenFailed("no OpenGL");
     SDL_DestroyWindow(window);
-    return 0;
+    return failed;
   }
   SDL_GL_MakeCurrent(window, context);
   gDisplay = Display{};
@@ -271,6 +290,8 @@ void CloseDisplay(DisplayHandle handle) {
   gDisplay = Display{};
   gOpen = false;
 }
+
+std::string DisplayError() { return gDisplayError; }
 
 bool DisplayOpen() { return gOpen; }
 bool DisplayFullScreen() { return gOpen && gDisplay.fullScreen; }

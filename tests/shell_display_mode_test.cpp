@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include <SDL.h>
 
 #include "common/display_mode.h"
 #include "common/edition.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -71,6 +75,42 @@ TEST_F(DisplayModeRuns, AltEditionKeepsNoScreenModeFlag) {
   RunGraphics(0, 0);
   EXPECT_EQ(whatScreenMode, 1);
   EXPECT_TRUE(plat::DisplayOpen());
+}
+
+// No X server or no OpenGL: the game says so and ends, rather than run on
+// unseen at full speed.
+TEST(DisplayModeDeathTest, NoDisplayEndsWithTheReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* driver;  // SDL_VIDEODRIVER, or null for SDL's own choice
+    int fullScreen;
+    const char* reason;
+  } cases[] = {
+      {"nosuchdisplay", 0, "nosuchdisplay"},
+      {"nosuchdisplay", 1, "nosuchdisplay"},
+      // No X server: SDL would settle for drawing into memory.
+      {nullptr, 0, "no display server"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          SDL_QuitSubSystem(SDL_INIT_VIDEO);
+          unsetenv("DISPLAY");
+          unsetenv("WAYLAND_DISPLAY");
+          if (c.driver) {
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+          } else {
+            unsetenv("SDL_VIDEODRIVER");
+          }
+          try {
+            RunGraphics(c.fullScreen, 0);
+          } catch (const plat::ProgramExit& e) {
+            std::exit(e.status);
+          }
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), std::string("cannot open the display.*") + c.reason);
+  }
 }
 
 }  // namespace
