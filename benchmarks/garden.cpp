@@ -1,5 +1,6 @@
 // A garden of 2,000 objects made of the game's own brushes: placing one
-// more object, drawing a frame of it, and loading its garden file.
+// more object, drawing a frame of it, and loading its garden file; and
+// loading files of up to 200,000 objects in the worst order.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -145,6 +146,27 @@ void BM_LoadGardenFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadGardenFile)->Unit(benchmark::kMillisecond);
+
+// A hostile garden file: n objects in reverse depth order, each of which
+// would go to the front of the list if placed one at a time.
+void BM_LoadReversedGardenFile(benchmark::State& state) {
+  TheWorld();
+  const int n = static_cast<int>(state.range(0));
+  std::string text = "Reversed\r\ngfx/backgrounds/park\r\n0\r\n";
+  for (int i = n; i > 0; --i) text += "32?500?" + std::to_string(i) + "\r\n";
+  plat::WriteWholeFile(myDocsFolder + "/data/reversed.sav", text);
+  for (auto _ : state) {
+    garden->LoadObjects("data/reversed.sav");
+    if (static_cast<int>(garden->objects.size()) != n) state.SkipWithError("objects lost");
+  }
+  state.SetComplexityN(n);
+  garden->RemoveObjects(1);
+}
+BENCHMARK(BM_LoadReversedGardenFile)
+    ->RangeMultiplier(4)
+    ->Range(12500, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

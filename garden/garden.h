@@ -36,7 +36,8 @@ class TGarden {
   int DrawObjects();
   // Thumbnail and garden file under base, or the next free "data/saveN".
   int SaveObjects(const std::string& name, const std::string& base);
-  // Replaces the garden with the garden file myDocsFolder + "/" + name.
+  // Replaces the garden with the garden file myDocsFolder + "/" + name;
+  // every object of a known brush is kept, in n log n.
   int LoadObjects(const std::string& name);
 };
 

@@ -1,4 +1,5 @@
 // The garden file and its thumbnail.
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -82,10 +83,22 @@ int TGarden::LoadObjects(const std::string& name) {
   // from a downloaded file quietly becomes 0.
   const int grass = text.grass < 0 || text.grass > 2 ? 0 : text.grass;
   bgManager->SetGrass(grass, 1);
+  // Appended as read, then one stable sort into the depth order: objects
+  // that compare equal keep their file order, as placing them one by one
+  // would, without an insertion into the list per line.
+  objects.reserve(text.objects.size());
   for (const TGardenLine& o : text.objects) {
     palette->selectBrush(o.id);
-    AddObject(o.x, o.y);
+    TBrush* b = palette->current;
+    if (!b) continue;
+    PlayGardenSound(b->id);  // effects are off: silent
+    // A brush missing a picture (a damaged install) is kept all the same,
+    // drawn and hit as nothing, so saving again loses no object.
+    objects.push_back(TObject::Create(o.x, o.y, b));
   }
+  std::stable_sort(objects.begin(), objects.end(), [](const TObject& a, const TObject& b) {
+    return TObject::CompareObjects(a, b) < 0;
+  });
   palette->selectBrush(0);
   soundEngine->SfxOn();
   return 0;

@@ -134,6 +134,45 @@ TEST_F(GardenFileTest, ObjectLinesAreReadLeniently) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// Ties in the depth order keep the file's order however the lines come.
+TEST_F(GardenFileTest, EqualDepthsKeepTheirFileOrder) {
+  // The 101x61 bush centred at y 300 and the 40x40 one at y 311 both end
+  // at 331; path tiles all compare equal.
+  Write("data/t.sav",
+        "T\r\ngfx/backgrounds/park\r\n0\r\n"
+        "9?50?311\r\n21?5?5\r\n8?200?300\r\n1002?7?7\r\n9?60?311\r\n1000?9?9\r\n"
+        "8?100?300\r\n");
+  garden->LoadObjects("data/t.sav");
+  EXPECT_EQ(Objects(), (std::vector<Placed>{{1002, 7, 7},
+                                            {1000, 9, 9},
+                                            {21, 5, 5},
+                                            {9, 50, 311},
+                                            {8, 200, 300},
+                                            {9, 60, 311},
+                                            {8, 100, 300}}));
+}
+
+// A damaged install: a brush without its shadow, its mask or any picture.
+TEST_F(GardenFileTest, ObjectsOfIncompleteBrushesSurviveLoadAndSave) {
+  const std::string base = bundleDir + "gfx/brushes/";
+  testsupport::WritePng(base + "noShadow.png", 20, 20, Filled(20, 20, {9, 9, 9, 255}));
+  testsupport::WritePng(base + "noShadow-col.png", 20, 20, Filled(20, 20, {9, 9, 9, 255}));
+  testsupport::WritePng(base + "noMask.png", 20, 20, Filled(20, 20, {9, 9, 9, 255}));
+  testsupport::WritePng(base + "noMask-sh.png", 20, 20, Filled(20, 20, {9, 9, 9, 255}));
+  palette->addBrush("gfx/brushes/noShadow", 13, Plant, 0, 0);
+  palette->addBrush("gfx/brushes/noMask", 14, Plant, 0, 0);
+  const std::string file =
+      "Damaged\r\ngfx/backgrounds/park\r\n0\r\n"
+      "21?10?10\r\n10?300?300\r\n13?400?400\r\n14?500?500\r\n";
+  Write("data/d.sav", file);
+  garden->LoadObjects("data/d.sav");
+  EXPECT_EQ(Objects(),
+            (std::vector<Placed>{{21, 10, 10}, {10, 300, 300}, {13, 400, 400}, {14, 500, 500}}));
+  garden->DrawObjects();
+  garden->SaveObjects("Damaged", "data/d");
+  EXPECT_EQ(Read("data/d.sav"), file);
+}
+
 TEST_F(GardenFileTest, DamagedHeadersKeepTheGameRunning) {
   bgManager->AddBackground("gfx/backgrounds/plac");  // current, no pictures
   bgManager->LoadBackground("gfx/backgrounds/park");
