@@ -1,5 +1,6 @@
 // PNG/JPEG decoding over arbitrary bytes (thumbnails come from the network):
-// never a crash, and a decoded picture is whole and within the size limit.
+// never a crash, and a decoded picture is whole and within the size limit
+// (the network's smaller one too).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (plat::PixmapRef net = plat::LoadNetworkPixmap(bytes)) {
+    if (net->width > plat::kNetworkPictureMaxSide || net->height > plat::kNetworkPictureMaxSide) {
+      std::abort();
+    }
+  }
   plat::PixmapRef pm = plat::LoadPixmapFromMemory(bytes);
   if (!pm) return 0;
   if (pm->width <= 0 || pm->height <= 0 || pm->width > 8192 || pm->height > 8192) std::abort();

@@ -113,6 +113,11 @@ ImageRef LoadImageFromMemory(const std::string& bytes, unsigned flags) {
   return pm ? ImageFromPixmap(*pm, flags) : nullptr;
 }
 
+ImageRef LoadNetworkImage(const std::string& bytes, unsigned flags) {
+  PixmapRef pm = LoadNetworkPixmap(bytes);
+  return pm ? ImageFromPixmap(*pm, flags) : nullptr;
+}
+
 ImageRef LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
                        unsigned flags) {
   PixmapRef pm = LoadPixmap(path);

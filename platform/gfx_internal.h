@@ -56,10 +56,14 @@ void BindLogicalTarget();
 void WindowToLogical(int wx, int wy, int& lx, int& ly);
 void LogicalToWindow(int lx, int ly, int& wx, int& wy);
 
-// Pixel decoding shared by images and pixmaps.
-PixmapRef DecodePng(const std::uint8_t* data, size_t size);
-PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size);
+// Pixel decoding shared by images and pixmaps: null for a picture wider or
+// taller than maxSide, told from the header before any pixel is decoded.
 constexpr int kMaxSide = 8192;
+PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide = kMaxSide);
+PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide = kMaxSide);
+// Progressive JPEGs with more scans are refused: each scan passes over the
+// whole picture, so thousands of tiny ones stall the decoder for minutes.
+constexpr int kMaxJpegScans = 500;
 
 }  // namespace gfxi
 

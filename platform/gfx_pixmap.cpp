@@ -61,14 +61,33 @@ struct RowState {
   PixmapRef pm = std::make_shared<Pixmap>();
 };
 
-bool SizeAcceptable(png_uint_32 w, png_uint_32 h) {
-  return w > 0 && h > 0 && w <= static_cast<png_uint_32>(kMaxSide) &&
-         h <= static_cast<png_uint_32>(kMaxSide);
+bool SizeAcceptable(png_uint_32 w, png_uint_32 h, int maxSide) {
+  return w > 0 && h > 0 && w <= static_cast<png_uint_32>(maxSide) &&
+         h <= static_cast<png_uint_32>(maxSide);
+}
+
+// Ancillary chunks the game never reads. Text and the others here are
+// allocated at their declared length (up to 2 GB from a 57-byte file)
+// before libpng looks at them; skipped, they cost nothing.
+const png_byte kSkippedChunks[] = {
+    't', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0, 'i', 'C', 'C', 'P', 0,
+    's', 'P', 'L', 'T', 0, 'p', 'C', 'A', 'L', 0, 's', 'C', 'A', 'L', 0, 'e', 'X', 'I', 'f', 0,
+};
+constexpr png_alloc_size_t kPngChunkMallocMax = 1 << 20;
+constexpr png_uint_32 kPngChunkCacheMax = 32;
+
+// Called as the scans of a progressive JPEG are read; our error exit jumps
+// back out of the decoder.
+void JpegProgress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    cinfo->err->error_exit(cinfo);
+  }
 }
 
 }  // namespace
 
-PixmapRef DecodePng(const std::uint8_t* data, size_t size) {
+PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return nullptr;
@@ -85,10 +104,16 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size) {
     return nullptr;
   }
   png_set_read_fn(png, &st->reader, PngRead);
+  png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+  png_set_chunk_malloc_max(png, kPngChunkMallocMax);
+  png_set_chunk_cache_max(png, kPngChunkCacheMax);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                              static_cast<int>(sizeof kSkippedChunks / 5));
   png_read_info(png, info);
   png_uint_32 w = png_get_image_width(png, info);
   png_uint_32 h = png_get_image_height(png, info);
-  if (!SizeAcceptable(w, h)) {
+  if (!SizeAcceptable(w, h, maxSide)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return nullptr;
   }
@@ -114,7 +139,7 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size) {
   return st->pm;
 }
 
-PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size) {
+PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
   jpeg_decompress_struct cinfo;
   JpegError err;
@@ -122,14 +147,17 @@ PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size) {
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = JpegSilence;
   auto st = std::make_unique<RowState>();
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegProgress;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (!SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+  if (!SizeAcceptable(cinfo.image_width, cinfo.image_height, maxSide)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
@@ -169,6 +197,12 @@ PixmapRef LoadPixmapFromMemory(const std::string& bytes) {
   auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (auto pm = gfxi::DecodePng(p, bytes.size())) return pm;
   return gfxi::DecodeJpeg(p, bytes.size());
+}
+
+PixmapRef LoadNetworkPixmap(const std::string& bytes) {
+  auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (auto pm = gfxi::DecodePng(p, bytes.size(), kNetworkPictureMaxSide)) return pm;
+  return gfxi::DecodeJpeg(p, bytes.size(), kNetworkPictureMaxSide);
 }
 
 PixmapRef LoadPixmap(const std::string& path) {

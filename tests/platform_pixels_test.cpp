@@ -1,8 +1,18 @@
 // Pixels without a display: decoding, saving, resizing, collisions.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+// jpeglib.h needs size_t and FILE first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -11,6 +21,8 @@
 #include "support/screen.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -109,6 +121,139 @@ TEST(Pixmaps, CorruptOrHugePicturesGiveNothing) {
     ASSERT_TRUE(plat::SavePixmapJPEG(wide, Dir() + "wide.jpg", 50));
     EXPECT_EQ(static_cast<bool>(plat::LoadPixmap(Dir() + "wide.png")), w == 8192);
     EXPECT_EQ(static_cast<bool>(plat::LoadPixmap(Dir() + "wide.jpg")), w == 8192);
+  }
+}
+
+// Hostile pictures --------------------------------------------------------
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const std::string body = type + data;
+  const auto crc =
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  return be32(static_cast<std::uint32_t>(data.size())) + body +
+         be32(static_cast<std::uint32_t>(crc));
+}
+
+// A saved PNG with a chunk put right after its header.
+std::string PngWithChunk(const std::string& chunk) {
+  plat::Pixmap pm = Solid(2, 2, 10, 20, 30);
+  EXPECT_TRUE(plat::SavePixmapPNG(pm, Dir() + "base.png", 5));
+  std::string png = ReadAll(Dir() + "base.png");
+  return png.insert(8 + 25, chunk);  // signature, IHDR
+}
+
+// The most memory the process held at once while f ran, in kB (0 when the
+// system can't tell).
+long PeakGrowthKb(const std::function<void()>& f) {
+  auto status = [](const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    }
+    return -1L;
+  };
+  std::ofstream reset("/proc/self/clear_refs");
+  reset << "5";  // the peak starts again from what is held now
+  reset.close();
+  const long before = status("VmRSS:");
+  if (!reset || before < 0) return 0;
+  f();
+  return status("VmHWM:") - before;
+}
+
+// A few bytes claiming a chunk of a gigabyte: libpng used to allocate (and
+// clear) that much before it found the file cut short.
+TEST(HostilePictures, HugeDeclaredChunksAllocateNothing) {
+  const std::string png = PngWithChunk(PngChunk("tEXt", "Comment\0fine"s));
+  EXPECT_TRUE(plat::LoadPixmapFromMemory(png)) << "text chunks are skipped, not refused";
+
+  for (const char* type : {"zTXt", "tEXt", "iTXt", "sPLT", "eXIf", "abCd"}) {
+    SCOPED_TRACE(type);
+    const std::string head = png.substr(0, 8 + 25);
+    const std::string hostile = head + "\x3F\xFF\xFF\xFF"s + type + "k\0\0x"s;
+    plat::PixmapRef pm;
+    const long grown = PeakGrowthKb([&] { pm = plat::LoadPixmapFromMemory(hostile); });
+    EXPECT_FALSE(pm);
+    EXPECT_LT(grown, 64 * 1024);
+  }
+}
+
+// A grey 8x8 JPEG: baseline, the usual progressive script, or one scan per
+// coefficient and bit (694 scans, a valid file).
+std::string GreyJpeg(int mode) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = 8;
+  cinfo.image_height = 8;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  std::vector<jpeg_scan_info> script;
+  if (mode == 1) jpeg_simple_progression(&cinfo);
+  if (mode == 2) {
+    script.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k) {
+      script.push_back({1, {0}, k, k, 0, 10});
+      for (int ah = 10; ah > 0; --ah) script.push_back({1, {0}, k, k, ah, ah - 1});
+    }
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  unsigned char row[8];
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(x * 30 + y);
+    JSAMPROW rp = row;
+    jpeg_write_scanlines(&cinfo, &rp, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+// Each scan walks the whole picture: thousands of them stall the decoder.
+TEST(HostilePictures, ProgressiveJpegsHaveAScanLimit) {
+  const struct {
+    const char* name;
+    int mode;
+    bool decoded;
+  } cases[] = {{"baseline", 0, true}, {"progressive", 1, true}, {"694 scans", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string jpg = GreyJpeg(c.mode);
+    EXPECT_EQ(static_cast<bool>(plat::LoadPixmapFromMemory(jpg)), c.decoded);
+    EXPECT_EQ(static_cast<bool>(plat::LoadNetworkPixmap(jpg)), c.decoded);
+  }
+}
+
+TEST(HostilePictures, NetworkPicturesAreHeldToAThumbnailSize) {
+  const struct {
+    int w, h;
+    bool fromNetwork;
+  } cases[] = {{1024, 1024, true}, {1025, 1, false}, {1, 1025, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    plat::Pixmap pm = Solid(c.w, c.h, 9, 9, 9);
+    ASSERT_TRUE(plat::SavePixmapPNG(pm, Dir() + "net.png", 1));
+    ASSERT_TRUE(plat::SavePixmapJPEG(pm, Dir() + "net.jpg", 50));
+    for (const char* file : {"net.png", "net.jpg"}) {
+      const std::string bytes = ReadAll(Dir() + file);
+      EXPECT_EQ(static_cast<bool>(plat::LoadNetworkPixmap(bytes)), c.fromNetwork) << file;
+      EXPECT_EQ(static_cast<bool>(plat::LoadNetworkImage(bytes)), c.fromNetwork) << file;
+      EXPECT_TRUE(plat::LoadPixmapFromMemory(bytes)) << file;  // the game's own files
+    }
   }
 }
 
