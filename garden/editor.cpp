@@ -1,6 +1,8 @@
 #include "garden/editor.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/current_garden.h"
 #include "common/globals.h"
@@ -17,6 +19,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/kvl_button.h"
 #include "widgets/main_menu.h"
+#include "widgets/notice_dialog.h"
 
 std::function<void(int)> editorFrameHook;
 
@@ -54,6 +57,18 @@ std::string WithoutExtension(const std::string& path) {
   return path.substr(0, dot);
 }
 
+// Saves under the name the box holds; false when the garden file could not
+// be written.
+bool SaveNamedGarden(const std::string& fileName) {
+  if (fileName.empty()) currentGarden->currentName.clear();
+  // A gallery garden always gets a base of its own, so that saving two
+  // downloads under their own names never overwrites the first.
+  if (saveAsBox->text != currentGarden->currentName || fileName == kGalleryFile) {
+    return garden->SaveObjects(saveAsBox->text, "") == 0;
+  }
+  return garden->SaveObjects(saveAsBox->text, WithoutExtension(fileName)) == 0;
+}
+
 }  // namespace
 
 int StartGarden(const std::string& fileName) {
@@ -72,6 +87,8 @@ int StartGarden(const std::string& fileName) {
   int running = 1;
   int saving = 0;
   int noClickYet = 1;
+  // Shown when saving failed (full disk, read-only folder), until its OK.
+  std::unique_ptr<TNoticeDialog> failedSave;
   std::uint32_t lastAmbient = plat::Millisecs();
   paletteMenu->hideAllSubmenuButtons();
 
@@ -91,6 +108,7 @@ int StartGarden(const std::string& fileName) {
     dialogList->Draw();
     if (helpShow != 0 && noClickYet == 1) help->Draw();
     if (saving == 1) saveAsBox->Draw();
+    if (failedSave) failedSave->Draw();
     garden->DrawCoursor();
     if (editorFrameHook) editorFrameHook(frame);
     plat::Flip();
@@ -106,8 +124,21 @@ int StartGarden(const std::string& fileName) {
     if (answer == 2) garden->RemoveObjects(1);
 
     if (dialogList->current != nullptr) continue;
+    if (failedSave) {
+      // Back to editing, the garden as it was, to try again.
+      if (failedSave->Check() != 0) failedSave.reset();
+      continue;
+    }
     if (saving == 1) {
-      running = saveAsBox->check();
+      if (saveAsBox->check() == 0) {
+        if (SaveNamedGarden(fileName)) {
+          running = 0;
+        } else {
+          saving = 0;
+          failedSave = std::make_unique<TNoticeDialog>(
+              std::vector<std::string>{"The garden could not be saved:", garden->saveFailure});
+        }
+      }
       continue;
     }
 
@@ -128,16 +159,6 @@ int StartGarden(const std::string& fileName) {
   }
 
   helpShow = 0;
-  if (saving == 1) {
-    if (fileName.empty()) currentGarden->currentName.clear();
-    // A gallery garden always gets a base of its own, so that saving two
-    // downloads under their own names never overwrites the first.
-    if (saveAsBox->text != currentGarden->currentName || fileName == kGalleryFile) {
-      garden->SaveObjects(saveAsBox->text, "");
-    } else {
-      garden->SaveObjects(saveAsBox->text, WithoutExtension(fileName));
-    }
-  }
   dialogList->ShowDialog(0);
   garden->RemoveObjects(1);
   soundEngine->PlayMusic("muzyka1");

@@ -35,7 +35,10 @@ class TGarden {
   int DrawCoursor();
   int DrawObjects();
   // Thumbnail and garden file under base, or the next free "data/saveN".
+  // 0 when the garden file was written; else 1, and saveFailure says why
+  // (the files already there are left as they were).
   int SaveObjects(const std::string& name, const std::string& base);
+  std::string saveFailure;
   // Replaces the garden with the garden file myDocsFolder + "/" + name;
   // every object of a known brush is kept, in n log n.
   int LoadObjects(const std::string& name);

@@ -1,5 +1,7 @@
 // The garden file and its thumbnail.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -23,22 +25,24 @@ std::string NextFreeBase() {
 }
 
 // The current frame, a quarter of its size, opaque so that loading it
-// masked later shows every pixel.
-void WriteThumbnail(const std::string& path) {
+// masked later shows every pixel, written beside the thumbnail at path.
+// Returns that temporary file, or "" when it could not be written.
+std::string WriteThumbnailBeside(const std::string& path) {
   plat::PixmapRef frame = plat::GrabPixmap(0, 0, plat::kScreenWidth, plat::kScreenHeight);
   plat::PixmapRef thumb = frame ? plat::ResizePixmap(*frame, 256, 192) : nullptr;
   if (!thumb) {
     std::cerr << "Could not grab the garden thumbnail for " << path << "\n";
-    return;
+    return {};
   }
   for (std::size_t i = 3; i < thumb->rgba.size(); i += 4) thumb->rgba[i] = 255;
   thumb->hasAlpha = false;
-  // Written beside the old one and renamed over it, so a failed write keeps it.
   const std::string tmp = path + ".tmp";
-  if (!plat::SavePixmapPNG(*thumb, tmp, 5) || !plat::RenameFile(tmp, path)) {
+  if (!plat::SavePixmapPNG(*thumb, tmp, 5)) {
     plat::DeleteFile(tmp);
     std::cerr << "Could not write the garden thumbnail " << path << "\n";
+    return {};
   }
+  return tmp;
 }
 
 }  // namespace
@@ -46,6 +50,7 @@ void WriteThumbnail(const std::string& path) {
 int TGarden::SaveObjects(const std::string& name, const std::string& base) {
   const std::string where = base.empty() ? NextFreeBase() : base;
   const std::string stem = myDocsFolder + "/" + where;
+  saveFailure.clear();
 
   plat::Cls();
   plat::SetColor(255, 255, 255);
@@ -53,9 +58,7 @@ int TGarden::SaveObjects(const std::string& name, const std::string& base) {
   bgManager->DrawBackground();
   DrawObjects();
   plat::SetColor(255, 255, 255);
-
-  plat::DeleteFile(stem + ".ol");
-  WriteThumbnail(stem + ".png");
+  const std::string thumbnail = WriteThumbnailBeside(stem + ".png");
 
   TGardenText text;
   text.name = name;
@@ -64,9 +67,19 @@ int TGarden::SaveObjects(const std::string& name, const std::string& base) {
   for (const TObject& o : objects) {
     text.objects.push_back({o.brush ? o.brush->id : 0, o.CentreX(), o.CentreY()});
   }
+  // The garden file decides. When it fails the files there stay as they
+  // were: the new thumbnail is dropped and a sent garden stays marked.
   if (!plat::WriteFileAtomic(stem + ".sav", WriteGardenText(text))) {
-    std::cerr << "Could not write the garden file " << stem << ".sav\n";
+    saveFailure = std::strerror(errno);
+    std::cerr << "Could not write the garden file " << stem << ".sav: " << saveFailure << "\n";
+    if (!thumbnail.empty()) plat::DeleteFile(thumbnail);
+    return 1;
   }
+  if (!thumbnail.empty() && !plat::RenameFile(thumbnail, stem + ".png")) {
+    plat::DeleteFile(thumbnail);
+    std::cerr << "Could not write the garden thumbnail " << stem << ".png\n";
+  }
+  plat::DeleteFile(stem + ".ol");
   return 0;
 }
 

@@ -23,7 +23,7 @@ std::optional<std::vector<std::string>> ReadDir(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // Temporary file in the same folder, then rename: the old file survives a
-// failed write.
+// failed write, which leaves errno saying why.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files that writes killed midway left in folder:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -447,6 +448,59 @@ TEST_F(EditorTest, WhereASavedGardenGoes) {
     EXPECT_EQ(helpShow, 0);
     helpShow = 1;
   }
+}
+
+// A full disk or a read-only folder: the player is told, in the game's own
+// dialog, and goes on editing the same garden to try again.
+TEST_F(EditorTest, AFailedSaveIsToldAndTheGardenStays) {
+  WriteGarden("data/temp", "Tulip", "park", {"21?300?300", "21?400?300"});
+  const std::string data = DocPath("data");
+  struct SpyBox : TSaveAsBox {
+    void Draw() override {
+      ++draws;
+      TSaveAsBox::Draw();
+    }
+    int draws = 0;
+  } box;
+  saveAsBox = &box;
+  std::map<int, size_t> objects;
+  std::map<int, bool> okShown, boxShown;
+  int lastFrame = 0, boxDraws = 0;
+  track_ = [&](int frame) {
+    objects[frame] = garden->objects.size();
+    // The name box has an OK button too, at the same place.
+    okShown[frame] = testsupport::PixelNear(494, 347, {0, 160, 160});
+    boxShown[frame] = box.draws != boxDraws;
+    boxDraws = box.draws;
+    lastFrame = frame;
+  };
+  // Where the garden goes is a file, not a folder: the write fails.
+  script_[0] = [&] {
+    ASSERT_EQ(std::rename(data.c_str(), (data + ".away").c_str()), 0);
+    ASSERT_TRUE(plat::WriteWholeFile(data, "in the way"));
+    Click(kBackButton);
+  };
+  script_[1] = [] { Click(kSaveYes); };
+  script_[10] = [] { PushText("Rose"); };
+  script_[20] = [] { PushKeyTap(plat::kKeyReturn); };
+  script_[30] = [] { Click({494, 347}); };  // OK
+  script_[31] = [&] {
+    ASSERT_TRUE(plat::DeleteFile(data));
+    ASSERT_EQ(std::rename((data + ".away").c_str(), data.c_str()), 0);
+  };
+  script_[40] = [] { Click(kBackButton); };
+  script_[41] = [] { Click(kSaveYes); };
+  script_[50] = [] { PushKeyTap(plat::kKeyReturn); };  // the name is still there
+  StartGarden("data/temp");
+
+  EXPECT_TRUE(boxShown[20]);
+  EXPECT_FALSE(boxShown[25]);
+  EXPECT_TRUE(okShown[25]) << "the failure is shown";
+  EXPECT_FALSE(okShown[35]) << "OK closes it";
+  EXPECT_EQ(objects[35], 2u) << "the garden is kept";
+  EXPECT_GE(lastFrame, 50) << "the editor stayed open";
+  EXPECT_EQ(FirstLine("data/save1.sav"), "Rose");
+  EXPECT_TRUE(Exists("data/save1.png"));
 }
 
 // Space picks the layout in the chooser and is the shovel key in the

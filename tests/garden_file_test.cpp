@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "garden_fixture.h"
 #include "platform/files.h"
@@ -229,6 +231,27 @@ TEST_F(GardenFileTest, ThumbnailIsAnOpaqueQuarterSizedPng) {
   plat::ImageRef shown = plat::LoadImage(Docs("data/th.png"), plat::kMasked);
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->Solid(0, 10, 10));
+}
+
+// The editor tells the player when the garden file could not be written.
+TEST_F(GardenFileTest, AFailedSaveSaysWhyAndChangesNothing) {
+  Place(kBush, 300, 300);
+  EXPECT_EQ(garden->SaveObjects("Fine", "data/fine"), 0);
+  EXPECT_EQ(garden->saveFailure, "");
+
+  // A folder where the garden file goes: it can't be replaced.
+  ASSERT_TRUE(plat::CreateDir(Docs("data/blocked.sav")));
+  Write("data/blocked.ol", "");
+  EXPECT_EQ(garden->SaveObjects("Blocked", "data/blocked"), 1);
+  EXPECT_EQ(garden->saveFailure, std::strerror(EISDIR));
+  EXPECT_EQ(plat::FileType(Docs("data/blocked.ol")), plat::kFileRegular) << "still sent";
+  EXPECT_EQ(plat::FileType(Docs("data/blocked.png")), plat::kFileNone);
+  EXPECT_EQ(garden->objects.size(), 1u);
+  auto entries = plat::ReadDir(Docs("data")).value_or(std::vector<std::string>{});
+  for (const auto& e : entries) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
+
+  EXPECT_EQ(garden->SaveObjects("Fine again", "data/fine"), 0);
+  EXPECT_EQ(garden->saveFailure, "");
 }
 
 TEST_F(GardenFileTest, AFailedWriteKeepsTheOldFiles) {
