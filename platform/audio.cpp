@@ -151,7 +151,7 @@ class ChannelImpl : public Channel {
     // No device: the sound "plays" for as long as it lasts.
     if (source_->Looping()) return true;
     auto* sound = static_cast<SoundImpl*>(source_.get());
-    return static_cast<std::uint32_t>(ElapsedMs(Millisecs(), started_)) < sound->DurationMs();
+    return MsSince(started_) < sound->DurationMs();
   }
   const SoundRef& Source() const override { return source_; }
 
