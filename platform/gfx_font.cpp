@@ -3,9 +3,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "platform/files.h"
 #include "platform/gfx_internal.h"
 
 // The built-in font is DejaVu Sans (fonts-dejavu-core), built into the
@@ -175,10 +174,10 @@ Font& DefaultFont() {
 }  // namespace gfxi
 
 FontRef LoadFont(const std::string& path, int pixelHeight, bool smooth) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Font::FromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+  // A folder under the font's name is no font (a stream read of one throws).
+  const auto bytes = ReadWholeFile(path);
+  if (!bytes) return nullptr;
+  return Font::FromMemory(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
                           pixelHeight, smooth);
 }
 

@@ -11,10 +11,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/gfx_internal.h"
 
 namespace plat {
@@ -206,10 +205,9 @@ PixmapRef LoadNetworkPixmap(const std::string& bytes) {
 }
 
 PixmapRef LoadPixmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return LoadPixmapFromMemory(bytes);
+  // A folder under a picture's name is no picture (a stream read of one throws).
+  const auto bytes = ReadWholeFile(path);
+  return bytes ? LoadPixmapFromMemory(*bytes) : nullptr;
 }
 
 PixmapRef GrabPixmap(int x, int y, int w, int h) {

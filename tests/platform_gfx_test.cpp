@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "support/screen.h"
@@ -288,6 +289,12 @@ TEST_F(GfxTest, NothingAndEmptyPicturesDrawNothing) {
   plat::DrawImage(nullptr, 0, 0);
   EXPECT_TRUE(PixelNear(0, 0, kBlack));
   EXPECT_FALSE(plat::LoadImage("/nonexistent/picture.png"));
+  // A folder named like a picture (a saved garden's thumbnail, say) is none.
+  const std::string folder = testsupport::MakeTempDir() + "thumb.png";
+  ASSERT_TRUE(plat::CreateDirs(folder));
+  EXPECT_FALSE(plat::LoadImage(folder));
+  EXPECT_FALSE(plat::LoadPixmap(folder));
+  EXPECT_FALSE(plat::LoadFont(folder, 14, true));
 }
 
 TEST_F(GfxTest, NewDisplayStartsWithFreshDrawingState) {
