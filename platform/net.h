@@ -53,11 +53,15 @@ class HttpLines {
   bool Open(const std::string& address);
   // The next body line, its LF and any CR dropped (a NUL ends a line too,
   // as in the game's files); the last line needs no LF. nullopt at the end
-  // of the body, or when the request failed part-way.
-  std::optional<std::string> ReadLine();
+  // of the body, or when the request failed part-way. While no line is in,
+  // `stop` is asked about every 50 ms; true ends the wait with nullopt and
+  // Stopped(). A body that has already ended is seen before it is asked.
+  std::optional<std::string> ReadLine(const std::function<bool()>& stop = nullptr);
   // The request failed: no answer, a limit passed, or the body was cut
   // short. The lines read before stay valid.
   bool Failed() const;
+  // The last ReadLine gave up at its `stop`; the request stays open.
+  bool Stopped() const { return stopped_; }
   int Status() const;
   void Close();
 
@@ -65,6 +69,7 @@ class HttpLines {
 
  private:
   std::unique_ptr<Transfer> transfer_;
+  bool stopped_ = false;
 };
 
 // Tests: replaces the host-name lookup of TcpClient (IPv4 addresses in

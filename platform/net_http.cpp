@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 #include "platform/net.h"
 
@@ -110,9 +111,10 @@ struct HttpLines::Transfer {
   }
 
   // Moves the transfer on until ready() holds, it ends, or the deadline or
-  // the silence limit passes (a failure).
+  // the silence limit passes (a failure). Waits for the network at most
+  // pollMs at a time, so ready() is asked at least that often.
   template <typename Ready>
-  void Pump(Clock::time_point deadline, Ready ready) {
+  void Pump(Clock::time_point deadline, Ready ready, int pollMs = 1000) {
     while (!done && !ready()) {
       int running = 0;
       curl_multi_perform(multi, &running);
@@ -130,7 +132,7 @@ struct HttpLines::Transfer {
         return;
       }
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
-      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(wait, 1000)),
+      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(wait, pollMs)),
                       nullptr);
     }
   }
@@ -175,13 +177,23 @@ bool HttpLines::Open(const std::string& address) {
   return t.headerDone || !t.failed;
 }
 
-std::optional<std::string> HttpLines::ReadLine() {
+std::optional<std::string> HttpLines::ReadLine(const std::function<bool()>& stop) {
+  stopped_ = false;
   if (!transfer_) return std::nullopt;
   Transfer& t = *transfer_;
   t.lastByte = Clock::now();  // only the wait inside this call counts
   std::size_t end = std::string::npos;
-  t.Pump(Clock::now() + std::chrono::milliseconds(gLimits.lineMs),
-         [&t, &end] { return (end = t.LineEnd()) != std::string::npos; });
+  bool moved = false;  // stop is asked only once the transfer has moved
+  t.Pump(
+      Clock::now() + std::chrono::milliseconds(gLimits.lineMs),
+      [&] {
+        if ((end = t.LineEnd()) != std::string::npos) return true;
+        if (!stop || !std::exchange(moved, true)) return false;
+        return stopped_ = stop();
+      },
+      stop ? 50 : 1000);
+  if (stopped_ && !t.done) return std::nullopt;
+  stopped_ = false;
   if (end == std::string::npos) end = t.LineEnd();
   if (end != std::string::npos) return t.TakeLine(end, end + 1);
   // No line end: the body is over, or the request failed.

@@ -323,6 +323,38 @@ TEST_F(NetTest, EachLineOfAPageHasItsOwnDeadline) {
   EXPECT_LT(SecondsSince(start), 2.0);
 }
 
+TEST_F(NetTest, AWaitForALineEndsWhenAsked) {
+  // Two lines, then nothing for a long while.
+  FaultServer server([](FaultConnection& c) {
+    c.ReadRequest();
+    c.Send("HTTP/1.0 200 OK\r\n\r\n1\nentry\n");
+    c.StaySilent();
+  });
+  plat::HttpLines page;
+  ASSERT_TRUE(page.Open(server.Address("/p")));
+  int asked = 0;
+  auto stopAtThird = [&] { return ++asked == 3; };
+  EXPECT_EQ(page.ReadLine(stopAtThird), "1");  // a line in: stop isn't asked
+  EXPECT_EQ(page.ReadLine(stopAtThird), "entry");
+  EXPECT_EQ(asked, 0);
+  auto start = Clock::now();
+  EXPECT_EQ(page.ReadLine(stopAtThird), std::nullopt);
+  EXPECT_TRUE(page.Stopped());
+  EXPECT_FALSE(page.Failed());
+  EXPECT_EQ(asked, 3);
+  EXPECT_LT(SecondsSince(start), 1.0);
+
+  // An answer already over is its end, whatever stop says.
+  FaultServer over(FaultServer::Answer("HTTP/1.0 200 OK\r\n\r\n1\n"));
+  plat::HttpLines ended;
+  ASSERT_TRUE(ended.Open(over.Address("/p")));
+  EXPECT_EQ(ended.ReadLine(), "1");
+  Sleep(100);
+  EXPECT_EQ(ended.ReadLine([] { return true; }), std::nullopt);
+  EXPECT_FALSE(ended.Stopped());
+  EXPECT_FALSE(ended.Failed());
+}
+
 TEST_F(NetTest, APageClosedWithoutAByteIsEmpty) {
   FaultServer server(FaultServer::Answer(""));
   plat::HttpLines page;
