@@ -5,6 +5,7 @@
 #include "common/folders.h"
 #include "common/globals.h"
 #include "common/options.h"
+#include "gallery/online_gallery.h"
 #include "garden/background.h"
 #include "garden/editor.h"
 #include "garden/garden.h"
@@ -56,6 +57,7 @@ void CreateGlobals() {
   cursor = new TCursor();
   help = new THelp();
   credits = new TCredits();
+  oGallery = new TOnlineGallery();  // last: its page address takes ogHost as set
 }
 
 void RegisterContent() {
@@ -111,6 +113,11 @@ void MainLoop() {
         if (!file.empty()) StartGarden(file);
         break;
       }
+      case kCodeOnlineGallery: {
+        const std::string downloaded = oGallery->Run("");
+        if (!downloaded.empty()) StartGarden(downloaded);
+        break;
+      }
       case kCodeOptions:
         Options();
         break;
@@ -123,7 +130,7 @@ void MainLoop() {
         soundEngine->StopMusic();
         plat::EndProgram(0);
       default:
-        // Screens still to come: back to the title screen.
+        // No other code comes: back to the title screen.
         break;
     }
   }

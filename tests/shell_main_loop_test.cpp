@@ -8,6 +8,7 @@
 #include "common/display_mode.h"
 #include "common/edition.h"
 #include "common/globals.h"
+#include "gallery/online_gallery.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -176,6 +177,27 @@ TEST_F(ChosenWithReturn, OptionsRunAndComeBackToTheTitle) {
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(plat::FileType(myDocsFolder + "/data/options.ini"), plat::kFileRegular);
+}
+
+// The online gallery choice runs the browser on oGallery with the empty
+// text; this one ends the program there, with what it was given.
+class EndingGallery : public TOnlineGallery {
+ public:
+  std::string Run(const std::string& argument) override {
+    arguments.push_back(argument);
+    plat::EndProgram(33);
+  }
+  std::vector<std::string> arguments;
+};
+
+TEST_F(MainLoopTest, OnlineGalleryRunsTheBrowser) {
+  EndingGallery gallery;
+  TOnlineGallery* saved = oGallery;
+  oGallery = &gallery;
+  ClickLater(500, 400);
+  EXPECT_EQ(RunLoop(), 33);
+  EXPECT_EQ(gallery.arguments, std::vector<std::string>{""});
+  oGallery = saved;
 }
 
 }  // namespace

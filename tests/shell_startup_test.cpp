@@ -12,6 +12,8 @@
 #include "common/cursor.h"
 #include "common/display_mode.h"
 #include "common/globals.h"
+#include "gallery/gallery_net.h"
+#include "gallery/online_gallery.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/help.h"
@@ -58,7 +60,8 @@ void StartUpWith(const std::string& options, bool playIntro = false,
 bool AllGlobalsExist() {
   return loader && sScreen && savesMgr && paletteMenu && gardenMenu && reseter && bgManager &&
          palette && dialogList && garden && saveAsBox && soundEngine && cursor && help && credits &&
-         !credits->nameImages[0] && !credits->roleImages[0];
+         !credits->nameImages[0] && !credits->roleImages[0] && oGallery &&
+         oGallery->listUrl == ogHost + ogDown;
 }
 
 TEST(StartUpDeathTest, WindowedStartShowsNineteenLoadingSteps) {

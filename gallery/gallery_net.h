@@ -1,0 +1,52 @@
+// What the gallery browser sends to the gallery server and how it reads the
+// answers: addresses, the page count, the fetched-whole requests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Script paths on the gallery server (`ogHost`).
+extern const std::string ogDown;
+extern const std::string ogPopularity;
+extern const std::string ogRate;
+
+// The settings-store place of the player id the upload keeps.
+constexpr std::uint32_t kPlayerIdRoot = 0x80000002;
+extern const std::string kPlayerIdKey;
+extern const std::string kPlayerIdName;
+
+// A gallery address is sent as its request line and Host line stand, so
+// one holding a blank or a control character is never sent.
+bool SendableAddress(const std::string& address);
+
+// listUrl + "?page=" ... "&csum=", the values as they stand.
+std::string PageRequestAddress(const std::string& listUrl, std::int64_t page,
+                               const std::string& sort, const std::string& rated,
+                               const std::string& csum);
+
+// The page count line: blanks, a sign, then "$" hex, "%" binary or decimal
+// digits up to the first other character; no digits give 0. Held within
+// the 32-bit range.
+int PageCountOf(const std::string& line);
+
+// The eight pieces of a gallery entry line, cut at "&"; nothing for a line
+// of fewer (an empty last piece after a final "&" doesn't count). Pieces
+// past the eighth are dropped.
+std::optional<std::array<std::string, 8>> EntryPieces(const std::string& line);
+
+// The whole body of a GET, or nothing without an answer (or for an address
+// that can't be sent).
+std::optional<std::string> FetchWhole(const std::string& address);
+
+// The popularity ping: its answer is dropped.
+void PopularityPing(const std::string& gardenId);
+// The vote request: its answer is dropped.
+void VoteRequest(const std::string& gardenId, int vote);
+// The garden file at saveUrl: the body of a 2xx answer, else nothing.
+std::optional<std::string> GardenDownload(const std::string& saveUrl);
+
+// The player id kept by the upload, when it is one: letters and digits
+// only. Read only: nothing is made or stored here.
+std::string StoredPlayerId();

@@ -1,0 +1,29 @@
+#include "gallery/online_save.h"
+
+#include "gallery/gallery_net.h"
+
+std::unique_ptr<TOnlineSave> TOnlineSave::Add(int x, int y, const std::string& fileBase,
+                                              const std::string& name, const std::string& date,
+                                              const std::string& author, const std::string& rating,
+                                              const std::string& popularity,
+                                              const std::string& ownerId,
+                                              const std::string& gardenId) {
+  const std::optional<std::string> bytes = FetchWhole(fileBase + ".jpg");
+  if (!bytes) return nullptr;
+  // Pure black is transparent, as in every masked picture.
+  plat::ImageRef image = plat::LoadImageFromMemory(*bytes, plat::kMasked | plat::kMipmapped);
+  if (!image) return nullptr;
+  auto entry = std::make_unique<TOnlineSave>();
+  entry->image = std::move(image);
+  entry->saveUrl = fileBase + ".sav";
+  entry->name = name;
+  entry->date = date;
+  entry->author = author;
+  entry->rating = rating;
+  entry->popularity = popularity;
+  entry->ownerId = ownerId;
+  entry->gardenId = gardenId;
+  entry->x = x;
+  entry->y = y;
+  return entry;
+}

@@ -1,0 +1,451 @@
+// A visit to the gallery browser: set-up, sort tabs, paging, load, view and
+// the preview with its vote, cancel, Esc and the close request.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/current_garden.h"
+#include "gallery_fixture.h"
+
+namespace {
+
+using gallerytest::FakeGallery;
+using gallerytest::GalleryTest;
+using gallerytest::kCancel;
+using gallerytest::kLoad;
+using gallerytest::kNext;
+using gallerytest::kPrev;
+using gallerytest::kPreviewCancel;
+using gallerytest::kPreviewLoad;
+using gallerytest::kView;
+using gallerytest::Tab;
+using gallerytest::Thumb;
+using gallerytest::Vote;
+using testsupport::FaultConnection;
+
+std::string PageQuery(const std::string& target) { return target.substr(target.find('?') + 1); }
+std::vector<std::string> Queries(const std::vector<std::string>& targets) {
+  std::vector<std::string> out;
+  for (const auto& t : targets) out.push_back(PageQuery(t));
+  return out;
+}
+std::string Ping(const std::string& id) { return ogPopularity + "?id=" + id; }
+std::string Sav(const std::string& id) { return "/files/" + id + ".sav"; }
+
+class GalleryBrowserTest : public GalleryTest {
+ protected:
+  void SetUp() override {
+    GalleryTest::SetUp();
+    fake_.AddGardens(20);  // three pages
+  }
+  // Waits (a frame at a time) until the browser's selection is i (1-based).
+  void WaitSelected(int i) {
+    Then([this, i] { return gallery_->selected == i; });
+  }
+  void Select(int i) {
+    Press(Thumb(i));
+    WaitSelected(i + 1);
+  }
+  int MarkedTab() {
+    for (int id = 1; id <= 5; ++id)
+      if (gallery_->tabs->GetItem(id)->selected) return id;
+    return 0;
+  }
+};
+
+TEST_F(GalleryBrowserTest, EachVisitStartsWithALoadingFrameOnNewestPageOne) {
+  Gallery(fake_.Host());
+  std::vector<std::size_t> requestsAtFirstFrame;
+  std::vector<int> markedAtFirstFrame;
+  onFrame_ = [&](int frame, int) {
+    if (frame != 0) return;
+    requestsAtFirstFrame.push_back(fake_.PageTargets().size());
+    markedAtFirstFrame.push_back(MarkedTab());
+  };
+  Press(Tab(2));
+  Then([this] { return fake_.PageTargets().size() == 2; });
+  Key(plat::kKeyEscape);
+  const std::size_t firstVisitFrames = [&] {
+    EXPECT_EQ(RunBrowser(), "");
+    return frames_.size();
+  }();
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+
+  // The first frame of each visit is a loading frame with an empty grid,
+  // presented before the page is asked for.
+  for (std::size_t first : {std::size_t{0}, firstVisitFrames}) {
+    EXPECT_EQ(frames_[first].loading, 1);
+    EXPECT_EQ(frames_[first].entries, 0u);
+  }
+  EXPECT_EQ(requestsAtFirstFrame, (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(markedAtFirstFrame, (std::vector<int>{1, 1}));
+  // The first frame of the second visit shows the page line the first left.
+  EXPECT_EQ(frames_[firstVisitFrames].page, 1);
+  EXPECT_EQ(frames_[firstVisitFrames].pages, 3);
+  EXPECT_EQ(Queries(fake_.PageTargets()),
+            (std::vector<std::string>{"page=1&sort=date&rated=1&csum=0",
+                                      "page=1&sort=popularity&rated=1&csum=0",
+                                      "page=1&sort=date&rated=1&csum=0"}));
+  // Thumbnails appear one by one under the loading texts.
+  std::size_t grown = 0;
+  for (std::size_t i = 1; i < 10; ++i) grown += frames_[i].loading && frames_[i].entries == i;
+  EXPECT_EQ(grown, 9u);
+  EXPECT_TRUE(gallery_->entries.empty());
+  EXPECT_EQ(gallery_->menu, nullptr);
+  EXPECT_EQ(gallery_->font, nullptr);
+}
+
+TEST_F(GalleryBrowserTest, SortTabsAskForTheirLists) {
+  const std::string id = "05Mar2024093015abcdefghijklmnopqrstuvwxyzabcdefghijklmn";
+  const struct {
+    const char* name;
+    const char* stored;  // nullptr: no id stored
+    std::vector<std::string> queries;
+    int markedAfterTab5;
+  } cases[] = {
+      {"no player id",
+       nullptr,
+       {"page=1&sort=date&rated=1&csum=0", "page=1&sort=date&rated=1&csum=0",
+        "page=1&sort=popularity&rated=1&csum=0", "page=1&sort=rating&rated=1&csum=0",
+        "page=1&sort=date&rated=0&csum=0"},
+       4},
+      {"a player id",
+       id.c_str(),
+       {"page=1&sort=date&rated=1&csum=0", "page=1&sort=date&rated=1&csum=0",
+        "page=1&sort=popularity&rated=1&csum=0", "page=1&sort=rating&rated=1&csum=0",
+        "page=1&sort=date&rated=0&csum=0", "page=1&sort=date&rated=1&csum=" + id},
+       5},
+      {"an id that isn't one",
+       "abc&csum=0",
+       {"page=1&sort=date&rated=1&csum=0", "page=1&sort=date&rated=1&csum=0",
+        "page=1&sort=popularity&rated=1&csum=0", "page=1&sort=rating&rated=1&csum=0",
+        "page=1&sort=date&rated=0&csum=0"},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGallery fake;
+    fake.AddGardens(3);
+    plat::DeleteFile(SettingsStorePath());
+    if (c.stored) StorePlayerId(c.stored);
+    Gallery(fake.Host());
+    const int thumbsBefore = sound_.Count("thumb");
+    int marked = -1;
+    for (int tab = 1; tab <= 5; ++tab) {
+      Press(Tab(tab));
+      Then([&, tab] { return tab == 5 || gallery_->tabs->GetItem(tab)->selected == 1; });
+    }
+    Do([&] { marked = MarkedTab(); });
+    Key(plat::kKeyEscape);
+    EXPECT_EQ(RunBrowser(), "");
+    EXPECT_EQ(Queries(fake.PageTargets()), c.queries);
+    EXPECT_EQ(marked, c.markedAfterTab5);
+    EXPECT_EQ(sound_.Count("thumb") - thumbsBefore, 5);  // one click sound a press
+  }
+}
+
+TEST_F(GalleryBrowserTest, LeftPagesForwardAndRightBack) {
+  Gallery(fake_.Host());
+  Press(kPrev);  // disabled on page 1: nothing
+  Key(plat::kKeyLeft);
+  Key(plat::kKeyRight);
+  Key(plat::kKeyRight);  // page 0 is asked for; page 1 stays
+  Key(plat::kKeyLeft);
+  Key(plat::kKeyLeft);
+  Press(kNext);         // disabled on the last page
+  Key(plat::kKeyLeft);  // page 4 of 3; page 3 stays
+  Then([this] { return fake_.PageTargets().size() == 7; });
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  std::vector<std::string> pages;
+  for (const auto& q : Queries(fake_.PageTargets())) pages.push_back(q.substr(0, q.find('&')));
+  EXPECT_EQ(pages, (std::vector<std::string>{"page=1", "page=2", "page=1", "page=0", "page=2",
+                                             "page=3", "page=4"}));
+  EXPECT_EQ(frames_.back().page, 3);
+  EXPECT_EQ(frames_.back().entries, 2u);
+  EXPECT_EQ(sound_.Count("thumb"), 6);  // one for each step by key
+}
+
+TEST_F(GalleryBrowserTest, AButtonAndAnArrowInOneFrame) {
+  const struct {
+    const char* name;
+    int key;
+    std::vector<std::string> pages;
+    bool page2Shown;  // a normal frame on page 2
+  } cases[] = {
+      // Left waits for the next frame: forward twice, a frame apart.
+      {"next and Left", plat::kKeyLeft, {"page=1", "page=2", "page=3"}, true},
+      // Right is read in the same frame: forward and straight back.
+      {"next and Right", plat::kKeyRight, {"page=1", "page=2", "page=1"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGallery fake;
+    fake.AddGardens(20);
+    Gallery(fake.Host());
+    frames_.clear();
+    const int key = c.key;
+    Do([key] {
+      testsupport::PushClick(kNext.x, kNext.y);
+      testsupport::PushKeyTap(key);
+    });
+    Do([] { testsupport::PushMouseButton(plat::kMouseLeft, false); });
+    Then([&] { return fake.PageTargets().size() == 3; });
+    Key(plat::kKeyEscape);
+    EXPECT_EQ(RunBrowser(), "");
+    std::vector<std::string> pages;
+    for (const auto& q : Queries(fake.PageTargets())) pages.push_back(q.substr(0, q.find('&')));
+    EXPECT_EQ(pages, c.pages);
+    bool page2 = false;
+    for (const auto& f : frames_) page2 |= f.loading == 0 && f.page == 2;
+    EXPECT_EQ(page2, c.page2Shown);
+  }
+}
+
+TEST_F(GalleryBrowserTest, LoadAndViewNeedASelection) {
+  Gallery(fake_.Host());
+  Press(kLoad);
+  Press(kView);
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_TRUE(fake_.ActionTargets().empty());
+  EXPECT_EQ(previewFrames_, 0);
+}
+
+TEST_F(GalleryBrowserTest, LoadPingsThenDownloadsAndLeavesWithTheGarden) {
+  plat::WriteWholeFile(myDocsFolder + "/data/temp", std::string(500, 'x'));
+  currentGarden->currentName = "Opened before";
+  Gallery(fake_.Host());
+  Select(4);
+  Press(kLoad);
+  EXPECT_EQ(RunBrowser(), "data/temp");
+  EXPECT_EQ(fake_.ActionTargets(), (std::vector<std::string>{Ping("5"), Sav("5")}));
+  EXPECT_EQ(DownloadedFile(), fake_.gardenFile);  // none of the longer file left
+  EXPECT_EQ(currentGarden->currentName, "");
+  EXPECT_EQ(previewFrames_, 0);
+  EXPECT_TRUE(gallery_->entries.empty());
+  EXPECT_EQ(gallery_->selected, 0);
+}
+
+TEST_F(GalleryBrowserTest, AGardenThatDoesNotComeChangesNothing) {
+  const struct {
+    const char* name;
+    bool unreachable;  // else an error status with an HTML page
+    gallerytest::Point button;
+    std::string fileAfter;
+  } cases[] = {
+      {"unreachable host, load", true, kLoad, "old garden"},
+      {"error status, load", false, kLoad, "old garden"},
+      // The view drops the old download before it asks for the new one.
+      {"unreachable host, view", true, kView, "<none>"},
+      {"error status, view", false, kView, "<none>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGallery files;  // holds the entries' thumbnails and garden files
+    files.custom = [](FaultConnection& conn, const std::string& target) {
+      if (target.find(".sav") == std::string::npos) return false;
+      gallerytest::SendHttp(conn, 404, "<html><body>No such garden</body></html>");
+      return true;
+    };
+    FakeGallery pages;
+    pages.AddGardens(3);
+    pages.custom = [&](FaultConnection& conn, const std::string& target) {
+      if (target.rfind(ogDown, 0) != 0) return false;
+      std::string body = "1\r\n";
+      for (const auto& g : pages.gardens) body += pages.EntryLine(g, files.Host()) + "\r\n";
+      conn.Send("HTTP/1.0 200 OK\r\n\r\n" + body);
+      return true;
+    };
+    plat::WriteWholeFile(myDocsFolder + "/data/temp", "old garden");
+    currentGarden->currentName = "Kept";
+    Gallery(pages.Host());
+    frames_.clear();
+    Select(1);
+    if (c.unreachable) Do([&] { files.Stop(); });
+    Press(c.button);
+    Press(c.button);  // a second press sends a second ping
+    Do([] {});
+    Key(plat::kKeyEscape);
+    EXPECT_EQ(RunBrowser(), "");
+    EXPECT_EQ(pages.ActionTargets(), (std::vector<std::string>{Ping("2"), Ping("2")}));
+    EXPECT_EQ(files.ActionTargets().size(), c.unreachable ? 0u : 2u);
+    EXPECT_EQ(DownloadedFile(), c.fileAfter);
+    EXPECT_EQ(currentGarden->currentName, "Kept");
+    EXPECT_EQ(previewFrames_, 0);
+    for (const auto& f : frames_) EXPECT_EQ(f.error, 0);
+    EXPECT_EQ(frames_.back().selected, 2);
+  }
+}
+
+TEST_F(GalleryBrowserTest, DoubleClickViewsAndCancelComesBack) {
+  Gallery(fake_.Host());
+  std::string nameInPreview;
+  Press(gallerytest::Thumb(2));
+  Press(gallerytest::Thumb(2));  // 32 ms later: a double click
+  PreviewDo([&] { nameInPreview = currentGarden->currentName; });
+  PreviewDo([] { testsupport::PushKey(plat::kKeyEscape, true); });  // held: leaves the preview
+  Do([] { testsupport::PushKey(plat::kKeyEscape, false); });
+  Do([] {});
+  Then([this] { return gallery_->selected == 3; });
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_EQ(fake_.ActionTargets(), (std::vector<std::string>{Ping("3"), Sav("3")}));
+  EXPECT_GT(previewFrames_, 0);
+  EXPECT_EQ(nameInPreview, "Downloaded");
+  EXPECT_EQ(DownloadedFile(), fake_.gardenFile);
+  EXPECT_TRUE(garden->objects.empty());
+}
+
+TEST_F(GalleryBrowserTest, PreviewSendsOneVoteWithItsIdAndValue) {
+  Gallery(fake_.Host());
+  Select(7);
+  Press(kView);
+  PreviewPress(Vote(4));
+  PreviewPress(Vote(2));
+  PreviewPress(Vote(5));
+  PreviewPress(kPreviewLoad);
+  EXPECT_EQ(RunBrowser(), "data/temp");
+  EXPECT_EQ(fake_.ActionTargets(),
+            (std::vector<std::string>{Ping("8"), Sav("8"), ogRate + "?id=8&vote=4"}));
+  EXPECT_EQ(currentGarden->currentName, "");
+
+  // Another preview of the same garden takes one more vote.
+  Gallery(fake_.Host());
+  Select(7);
+  Press(kView);
+  PreviewPress(Vote(1));
+  PreviewPress(kPreviewCancel);
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_EQ(fake_.TargetsOf(ogRate),
+            (std::vector<std::string>{ogRate + "?id=8&vote=4", ogRate + "?id=8&vote=1"}));
+}
+
+TEST_F(GalleryBrowserTest, AKeyHeldAsThePreviewOpensClosesIt) {
+  const struct {
+    int key;
+    std::string result;
+  } cases[] = {{plat::kKeyReturn, "data/temp"}, {plat::kKeyEscape, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FakeGallery fake;
+    fake.AddGardens(3);
+    const int key = c.key;
+    // The key goes down while the garden comes.
+    fake.custom = [key](FaultConnection&, const std::string& target) {
+      if (target.find(".sav") != std::string::npos) testsupport::PushKey(key, true);
+      return false;
+    };
+    currentGarden->currentName = "Before";
+    Gallery(fake.Host());
+    previewFrames_ = 0;
+    Select(0);
+    Press(kView);
+    // Only Esc gets this far: the browser did not take it as its own cancel.
+    Do([key] { testsupport::PushKey(key, false); });
+    Do([] {});
+    Key(plat::kKeyEscape);
+    EXPECT_EQ(RunBrowser(), c.result);
+    EXPECT_EQ(previewFrames_, 0);
+    EXPECT_EQ(fake.ActionTargets(), (std::vector<std::string>{Ping("1"), Sav("1")}));
+    EXPECT_EQ(currentGarden->currentName, c.key == plat::kKeyReturn ? "" : "Downloaded");
+    testsupport::PushKey(key, false);
+    plat::PollEvents();
+  }
+}
+
+TEST_F(GalleryBrowserTest, EscDuringAPageLoadStopsItAndStays) {
+  // Two entries, then the server takes its time over the rest.
+  fake_.custom = [this](FaultConnection& c, const std::string& target) {
+    if (target.rfind(ogDown, 0) != 0) return false;
+    std::string head = "HTTP/1.0 200 OK\r\n\r\n1\r\n";
+    head += fake_.EntryLine(fake_.gardens[0], fake_.Host()) + "\r\n";
+    head += fake_.EntryLine(fake_.gardens[1], fake_.Host()) + "\r\n";
+    c.Send(head);
+    if (c.Pause(10000)) c.Send(fake_.EntryLine(fake_.gardens[2], fake_.Host()) + "\r\n");
+    return true;
+  };
+  Gallery(fake_.Host());
+  bool escSent = false;
+  onFrame_ = [&](int, int loading) {
+    if (loading && !escSent && gallery_->entries.size() == 2) {
+      testsupport::PushKeyTap(plat::kKeyEscape);
+      escSent = true;
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  Do([] {});
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_TRUE(escSent);
+  // The browser went on showing the two entries, without an error.
+  int normal = 0;
+  for (const auto& f : frames_) {
+    if (f.loading) continue;
+    ++normal;
+    EXPECT_EQ(f.entries, 2u);
+    EXPECT_EQ(f.error, 0);
+  }
+  EXPECT_GE(normal, 2);
+  fake_.Stop();
+}
+
+TEST_F(GalleryBrowserTest, CancelButtonLeavesWithNothing) {
+  currentGarden->currentName = "Kept";
+  Gallery(fake_.Host());
+  Select(0);
+  Press(kCancel);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_EQ(currentGarden->currentName, "Kept");
+  EXPECT_TRUE(fake_.ActionTargets().empty());
+}
+
+TEST_F(GalleryBrowserTest, ACloseRequestEndsTheProgram) {
+  for (bool inPreview : {false, true}) {
+    SCOPED_TRACE(inPreview ? "preview" : "browser");
+    Gallery(fake_.Host());
+    Select(0);
+    if (inPreview) {
+      Press(kView);
+      PreviewDo([] { testsupport::PushQuit(); });
+    } else {
+      Do([] { testsupport::PushQuit(); });
+    }
+    EXPECT_EQ(RunBrowser(), "exit 0");
+    EXPECT_FALSE(gallery_->entries.empty());  // nothing was released first
+  }
+}
+
+TEST_F(GalleryBrowserTest, OwnGardensBearTheBadge) {
+  fake_.gardens = {{"1", "Mine", "P1"}, {"2", "No owner", ""}, {"3", "Theirs", "P2"}};
+  const struct {
+    const char* stored;  // nullptr: none
+    std::vector<bool> badges;
+  } cases[] = {{"P1", {true, false, false}}, {nullptr, {false, false, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "no id");
+    plat::DeleteFile(SettingsStorePath());
+    if (c.stored) StorePlayerId(c.stored);
+    Gallery(fake_.Host());
+    std::vector<bool> badges;
+    onFrame_ = [&](int, int loading) {
+      if (loading || gallery_->entries.size() != 3 || !badges.empty()) return;
+      for (int i = 0; i < 3; ++i) {
+        // The badge's star, in the cell's bottom-right corner.
+        const auto p =
+            testsupport::ReadPixel(gallerytest::CellX(i) + 170, gallerytest::CellY(i) + 122);
+        badges.push_back(p.r > 200 && p.g > 150 && p.b < 120);
+      }
+    };
+    Do([] {});
+    Key(plat::kKeyEscape);
+    EXPECT_EQ(RunBrowser(), "");
+    EXPECT_EQ(badges, c.badges);
+  }
+}
+
+}  // namespace
