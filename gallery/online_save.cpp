@@ -10,8 +10,9 @@ std::unique_ptr<TOnlineSave> TOnlineSave::Add(int x, int y, const std::string& f
                                               const std::string& gardenId) {
   const std::optional<std::string> bytes = FetchWhole(fileBase + ".jpg");
   if (!bytes) return nullptr;
-  // Pure black is transparent, as in every masked picture.
-  plat::ImageRef image = plat::LoadImageFromMemory(*bytes, plat::kMasked | plat::kMipmapped);
+  // Pure black is transparent, as in every masked picture; a picture over
+  // the network size limit is refused before it is decoded.
+  plat::ImageRef image = plat::LoadNetworkImage(*bytes, plat::kMasked | plat::kMipmapped);
   if (!image) return nullptr;
   auto entry = std::make_unique<TOnlineSave>();
   entry->image = std::move(image);

@@ -15,6 +15,17 @@ using gallerytest::GalleryTest;
 using gallerytest::ThumbJpeg;
 using testsupport::FaultConnection;
 
+// A JPEG one pixel wider than pictures from the network may be.
+std::string WideJpeg() {
+  plat::Pixmap pm;
+  pm.width = plat::kNetworkPictureMaxSide + 1;
+  pm.height = 8;
+  pm.rgba.assign(static_cast<std::size_t>(pm.width) * pm.height * 4, 200);
+  const std::string path = testsupport::MakeTempDir() + "wide.jpg";
+  plat::SavePixmapJPEG(pm, path, 90);
+  return plat::ReadWholeFile(path).value_or("");
+}
+
 class GalleryPageTest : public GalleryTest {
  protected:
   // The browser as its visit makes it: the menu holds next and previous,
@@ -250,6 +261,13 @@ TEST_F(GalleryPageTest, AThumbnailThatFailsEndsTheLoad) {
       {"empty", "",
        [](FaultConnection& c, const std::string&) {
          gallerytest::SendHttp(c, 200, "");
+         return true;
+       },
+       true},
+      {"wider than a network picture may be", "",
+       [](FaultConnection& c, const std::string&) {
+         static const std::string wide = WideJpeg();
+         gallerytest::SendHttp(c, 200, wide);
          return true;
        },
        true},
