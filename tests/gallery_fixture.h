@@ -225,6 +225,7 @@ class GalleryTest : public testsupport::ScreenTest {
     plat::CreateDirs(myDocsFolder + "/data");
     plat::SetClockHook([this] { return now_; });
     plat::SetMessageHook([this](const std::string& m) { messages_.push_back(m); });
+    plat::SetFramePacing(false);  // the browser's time is the fake clock
 
     soundEngine = &sound_;
     screen_ = std::make_unique<TStartScreen>();
@@ -265,6 +266,7 @@ class GalleryTest : public testsupport::ScreenTest {
              oGallery) = savedGlobals_;
     std::tie(bundleDir, myDocsFolder, ogHost) = saved_;
     plat::SetNetLimits(plat::NetLimits{});
+    plat::SetFramePacing(true);
     plat::SetMessageHook(nullptr);
     plat::SetClockHook(nullptr);
     ScreenTest::TearDown();
