@@ -21,6 +21,10 @@ struct InputTables {
   // read as held once, for the buttons that act while held.
   bool pressUnread[4] = {};
   bool releasePending[4] = {};
+  // Frames begun since a released press went unread: a tap no one looks at
+  // is up after one frame, so it can't fire a button the pointer reaches
+  // later.
+  int unreadFrames[4] = {};
   bool keyDown[256] = {};
   int keyHits[256] = {};
   std::deque<int> typed;
@@ -171,6 +175,7 @@ void Handle(const SDL_Event& e) {
         ++gIn.buttonHits[b];
         gIn.pressUnread[b] = true;
         gIn.releasePending[b] = false;
+        gIn.unreadFrames[b] = 0;
       } else if (gIn.pressUnread[b]) {
         gIn.releasePending[b] = true;
       } else {
@@ -207,13 +212,15 @@ void Handle(const SDL_Event& e) {
 // before an earlier check of the next frame ever saw it.
 std::atomic<bool> gPumpArmed{true};
 
-// A new frame: a tap the last frame read as held is up now.
+// A new frame: a tap the last frame read as held, or that a whole frame
+// passed by, is up now.
 void ApplyPendingReleases() {
   for (int b = 0; b < 4; ++b) {
-    if (gIn.releasePending[b] && !gIn.pressUnread[b]) {
-      gIn.buttonDown[b] = false;
-      gIn.releasePending[b] = false;
-    }
+    if (!gIn.releasePending[b]) continue;
+    if (gIn.pressUnread[b] && gIn.unreadFrames[b]++ < 1) continue;
+    gIn.buttonDown[b] = false;
+    gIn.releasePending[b] = false;
+    gIn.pressUnread[b] = false;
   }
 }
 

@@ -299,6 +299,22 @@ TEST_F(GalleryBrowserTest, DoubleClickViewsAndCancelComesBack) {
   EXPECT_TRUE(garden->objects.empty());
 }
 
+TEST_F(GalleryBrowserTest, AClickBesideThePreviewButtonsFiresNoneLater) {
+  Gallery(fake_.Host());
+  Select(0);
+  Press(kView);
+  PreviewPress({500, 400});  // on the garden, where nothing reacts
+  PreviewDo([] {});
+  PreviewDo([] { testsupport::PushMouseMove(kPreviewCancel.x, kPreviewCancel.y); });
+  PreviewDo([] {});
+  bool stillOpen = false;
+  PreviewDo([&] { stillOpen = true; });
+  PreviewPress(kPreviewCancel);
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_TRUE(stillOpen);
+}
+
 TEST_F(GalleryBrowserTest, PreviewSendsOneVoteWithItsIdAndValue) {
   Gallery(fake_.Host());
   Select(7);

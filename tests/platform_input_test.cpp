@@ -79,6 +79,20 @@ TEST_F(InputTest, TapWithinOneFrameReadsAsHeldForThatFrame) {
   EXPECT_FALSE(plat::MouseDown(plat::kMouseRight));
 }
 
+// A tap on a screen that reads the button only over its buttons: a frame
+// passes without a look at it, and the pointer then reaches a button.
+TEST_F(InputTest, AnUnreadTapIsUpAfterAFrame) {
+  PushMouseMove(40, 40);
+  PushMouseButton(plat::kMouseLeft, true);
+  PushMouseButton(plat::kMouseLeft, false);
+  plat::MouseX();  // the frame the tap comes in
+  plat::Flip();
+  plat::MouseX();  // and a whole one after it
+  plat::Flip();
+  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);  // the press still counts as one
+}
+
 TEST_F(InputTest, KeysByVirtualKeyCode) {
   const int keys[] = {8,   9,   13,  27,  32,  37,  38,  39,  40, 160,
                       161, 162, 163, 164, 165, 'A', 'Z', '0', '9'};
