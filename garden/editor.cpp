@@ -9,6 +9,7 @@
 #include "common/options.h"
 #include "garden/background.h"
 #include "garden/garden.h"
+#include "garden/garden_layer.h"
 #include "garden/help.h"
 #include "garden/palette.h"
 #include "garden/save_as_box.h"
@@ -100,8 +101,7 @@ int StartGarden(const std::string& fileName) {
     if (plat::MouseDown(plat::kMouseLeft)) noClickYet = 0;
 
     plat::Cls();
-    bgManager->DrawBackground();
-    garden->DrawObjects();
+    DrawGardenScene();
     paletteMenu->Draw();
     gardenMenu->Draw();
     if (palette->current != nullptr) reseter->Draw();
@@ -161,6 +161,7 @@ int StartGarden(const std::string& fileName) {
   helpShow = 0;
   dialogList->ShowDialog(0);
   garden->RemoveObjects(1);
+  DropGardenLayer();
   soundEngine->PlayMusic("muzyka1");
   WriteOptions();
   return 0;

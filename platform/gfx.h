@@ -152,6 +152,7 @@ Blend GetBlend();
 void SetScale(float sx, float sy);
 void GetScale(float& sx, float& sy);
 void SetViewport(int x, int y, int w, int h);
+void GetViewport(int& x, int& y, int& w, int& h);
 void SetClsColor(int r, int g, int b);
 void GetClsColor(int& r, int& g, int& b);
 void Cls();
@@ -159,6 +160,39 @@ void Cls();
 void DrawImage(const ImageRef& image, float x, float y, int frame = 0);
 // A negative width extends to the left, a negative height upwards.
 void DrawRect(float x, float y, float w, float h);
+
+// ---------------------------------------------------------------- canvases
+
+// An offscreen 1024x768 surface that the game draws into once and copies to
+// the screen every frame. Its pixels live only in the open display: a new
+// display (or none) leaves it empty until it is drawn again.
+class Canvas {
+ public:
+  Canvas() = default;
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // Holds what was drawn into it since the display opened.
+  bool Ready() const;
+  // Drawing goes into the canvas until End, in the drawing state as it is,
+  // over what it held (nothing defined unless Ready() was true); false
+  // (drawing still goes to the screen) without a display that can.
+  bool Begin();
+  void End();
+  // Its pixels onto the screen with the top-left at (x, y), as they are:
+  // no blending, tint, alpha or scale. Leaves the drawing state alone.
+  void Copy(float x, float y);
+  // Forgets what it holds; the next Ready() is false.
+  void Clear();
+
+ private:
+  unsigned texture_ = 0;
+  unsigned fbo_ = 0;
+  int generation_ = -1;
+  bool drawn_ = false;
+  bool drawing_ = false;
+};
 
 // ---------------------------------------------------------------- collisions
 

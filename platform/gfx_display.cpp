@@ -148,7 +148,29 @@ int Generation() { return gOpen ? gGeneration : 0; }
 bool HaveDisplay() { return gOpen; }
 
 void BindLogicalTarget() {
-  if (gDisplay.fbo) gDisplay.fn.bind(GL_FRAMEBUFFER, gDisplay.fbo);
+  if (gDisplay.fn.bind) gDisplay.fn.bind(GL_FRAMEBUFFER, gDisplay.fbo);
+}
+
+GLuint MakeFramebuffer(GLuint texture) {
+  if (!gOpen || !FboAvailable()) return 0;
+  GLuint fbo = 0;
+  gDisplay.fn.gen(1, &fbo);
+  gDisplay.fn.bind(GL_FRAMEBUFFER, fbo);
+  gDisplay.fn.texture2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  if (gDisplay.fn.status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    gDisplay.fn.del(1, &fbo);
+    fbo = 0;
+  }
+  BindLogicalTarget();
+  return fbo;
+}
+
+void DeleteFramebuffer(GLuint fbo) {
+  if (gOpen && fbo && gDisplay.fn.del) gDisplay.fn.del(1, &fbo);
+}
+
+void BindFramebuffer(GLuint fbo) {
+  if (gOpen && gDisplay.fn.bind) gDisplay.fn.bind(GL_FRAMEBUFFER, fbo);
 }
 
 void WindowToLogical(int wx, int wy, int& lx, int& ly) {

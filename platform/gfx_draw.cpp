@@ -110,22 +110,38 @@ void FlushBatch() {
   gBatch.verts.clear();
 }
 
-void QueueQuad(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-               float v1) {
+namespace {
+
+void Queue(GLuint tex, Blend blend, const std::array<std::uint8_t, 4>& c, float x0, float y0,
+           float x1, float y1, float u0, float v0, float u1, float v1) {
   if (!HaveDisplay()) return;
-  if (tex != gBatch.texture || gState.blend != gBatch.blend) {
+  if (tex != gBatch.texture || blend != gBatch.blend) {
     FlushBatch();
     gBatch.texture = tex;
-    if (gState.blend != gBatch.blend) {
-      gBatch.blend = gState.blend;
+    if (blend != gBatch.blend) {
+      gBatch.blend = blend;
       ApplyBlend(gBatch.blend);
     }
   }
-  auto c = CurrentRgba();
   gBatch.verts.push_back({x0, y0, u0, v0, c[0], c[1], c[2], c[3]});
   gBatch.verts.push_back({x1, y0, u1, v0, c[0], c[1], c[2], c[3]});
   gBatch.verts.push_back({x1, y1, u1, v1, c[0], c[1], c[2], c[3]});
   gBatch.verts.push_back({x0, y1, u0, v1, c[0], c[1], c[2], c[3]});
+}
+
+}  // namespace
+
+void QueueQuad(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+               float v1, bool opaque) {
+  const auto c = CurrentRgba();
+  Blend blend = gState.blend;
+  if (opaque && c[3] == 255) blend = Blend::Solid;
+  Queue(tex, blend, c, x0, y0, x1, y1, u0, v0, u1, v1);
+}
+
+void QueueCopy(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+               float v1) {
+  Queue(tex, Blend::Solid, {255, 255, 255, 255}, x0, y0, x1, y1, u0, v0, u1, v1);
 }
 
 GLuint EnsureTexture(TextureSlot& slot, const Pixmap& pm, bool filtered, bool mipmapped) {
@@ -147,6 +163,13 @@ GLuint EnsureTexture(TextureSlot& slot, const Pixmap& pm, bool filtered, bool mi
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  slot.opaque = true;
+  for (size_t i = 3; i < pm.rgba.size(); i += 4) {
+    if (pm.rgba[i] != 255) {
+      slot.opaque = false;
+      break;
+    }
+  }
   // BGRA is the drivers' native order (llvmpipe samples it markedly faster).
   std::vector<std::uint8_t> bgra(pm.rgba);
   for (size_t i = 0; i + 3 < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
@@ -164,6 +187,7 @@ void ReleaseTexture(TextureSlot& slot) {
   }
   slot.id = 0;
   slot.generation = -1;
+  slot.opaque = false;
 }
 
 }  // namespace gfxi
@@ -204,6 +228,13 @@ void SetViewport(int x, int y, int w, int h) {
   if (gfxi::HaveDisplay()) ApplyScissor();
 }
 
+void GetViewport(int& x, int& y, int& w, int& h) {
+  x = gState.vx;
+  y = gState.vy;
+  w = gState.vw;
+  h = gState.vh;
+}
+
 void SetClsColor(int r, int g, int b) {
   gState.clsR = r;
   gState.clsG = g;
@@ -227,8 +258,8 @@ void Cls() {
 
 void DrawRect(float x, float y, float w, float h) {
   float x1 = x + w * gState.sx, y1 = y + h * gState.sy;
-  gfxi::QueueQuad(0, std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1), 0, 0, 0,
-                  0);
+  gfxi::QueueQuad(0, std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1), 0, 0, 0, 0,
+                  true);
 }
 
 namespace gfxi {

@@ -45,7 +45,7 @@ class PictureImage final : public Image {
     gfxi::CurrentScale(sx, sy);
     // The handle lands on (x, y); the scale works around it.
     float x0 = x - hx_ * sx, y0 = y - hy_ * sy;
-    gfxi::QueueQuad(tex, x0, y0, x0 + w_ * sx, y0 + h_ * sy, 0, 0, 1, 1);
+    gfxi::QueueQuad(tex, x0, y0, x0 + w_ * sx, y0 + h_ * sy, 0, 0, 1, 1, textures_[frame].opaque);
   }
 
  private:

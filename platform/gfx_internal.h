@@ -20,6 +20,7 @@ namespace gfxi {
 struct TextureSlot {
   GLuint id = 0;
   int generation = -1;
+  bool opaque = false;  // every texel's alpha is 255
 };
 
 // The open display's generation (0 while none is open). Every opening gets
@@ -37,7 +38,12 @@ struct Vertex {
   float x, y, u, v;
   std::uint8_t r, g, b, a;
 };
+// An opaque texture drawn at full alpha is the same with blending off, and
+// the software rasterizer then skips reading the target.
 void QueueQuad(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+               float v1, bool opaque = false);
+// The texels as they are: no blending, no tint, whatever the drawing state.
+void QueueCopy(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                float v1);
 void FlushBatch();
 // The colour (tint and alpha, clamped) that queued quads get.
@@ -51,6 +57,11 @@ void ApplyGlState();  // after a context switch or a render-target change
 // The render target is the logical 1024x768 surface: the back buffer when
 // the drawable has that size, else an offscreen framebuffer.
 void BindLogicalTarget();
+
+// Framebuffer objects of the open display; 0 where the driver has none.
+GLuint MakeFramebuffer(GLuint texture);
+void DeleteFramebuffer(GLuint fbo);
+void BindFramebuffer(GLuint fbo);
 
 // Window coordinates (SDL events) to logical pixels and back.
 void WindowToLogical(int wx, int wy, int& lx, int& ly);
