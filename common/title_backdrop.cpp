@@ -37,16 +37,24 @@ TTitleBackdrop::~TTitleBackdrop() {
   if (titleBackdrop == this) titleBackdrop = nullptr;
 }
 
-void TTitleBackdrop::Rysuj(int /*backdropOnly*/) {
+void TTitleBackdrop::StartFrame() {
   plat::SetBlend(plat::Blend::Alpha);
   // Single precision on purpose: ten steps of 0.1f pass 1.0 exactly once.
   if (fade < 1.0f) fade += 0.1f;
   plat::SetAlpha(fade);
+}
+
+void TTitleBackdrop::DrawBackdropLayers() {
   plat::SetScale(8, 3);
   plat::DrawImage(skyImage, 0, 0);
   plat::SetScale(1, 1);
-  clouds.Przesun();
   clouds.Rysuj();
   plat::DrawImage(backdrop[0], 0, 0);
   plat::DrawImage(backdrop[1], 0, 512);
+}
+
+void TTitleBackdrop::Rysuj(int /*backdropOnly*/) {
+  StartFrame();
+  clouds.Przesun();
+  DrawBackdropLayers();
 }

@@ -25,6 +25,13 @@ class TTitleBackdrop {
   // backdropOnly is 0.
   virtual void Rysuj(int backdropOnly);
 
+ protected:
+  // Rysuj in parts: the blend mode and the fade-in alpha, then the sky, the
+  // clouds where they stand and the landscape (leaving scale 1).
+  void StartFrame();
+  void DrawBackdropLayers();
+
+ public:
   plat::ImageRef backdrop[2];
   plat::ImageRef skyImage;
   plat::ImageRef cloudImage1, cloudImage2, cloudImage3;

@@ -192,6 +192,7 @@ class Canvas {
   int generation_ = -1;
   bool drawn_ = false;
   bool drawing_ = false;
+  bool topRowFirst_ = true;  // rows kept in the order the screen keeps them
 };
 
 // ---------------------------------------------------------------- collisions

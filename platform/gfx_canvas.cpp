@@ -5,7 +5,10 @@ namespace plat {
 
 Canvas::~Canvas() { Clear(); }
 
-bool Canvas::Ready() const { return drawn_ && generation_ == gfxi::Generation() && texture_; }
+bool Canvas::Ready() const {
+  return drawn_ && generation_ == gfxi::Generation() && texture_ &&
+         topRowFirst_ == gfxi::LogicalTargetTopRowFirst();
+}
 
 void Canvas::Clear() {
   if (drawing_) End();
@@ -47,6 +50,11 @@ bool Canvas::Begin() {
     generation_ = gfxi::Generation();
   }
   gfxi::BindFramebuffer(fbo_);
+  if (topRowFirst_ != gfxi::LogicalTargetTopRowFirst()) {
+    topRowFirst_ = !topRowFirst_;
+    drawn_ = false;
+  }
+  gfxi::SetTargetTopRowFirst(topRowFirst_);
   gfxi::ApplyGlState();
   drawing_ = true;
   return true;
@@ -57,14 +65,18 @@ void Canvas::End() {
   gfxi::FlushBatch();
   drawing_ = false;
   drawn_ = true;
+  gfxi::SetTargetTopRowFirst(false);
   gfxi::BindLogicalTarget();
   gfxi::ApplyGlState();
 }
 
 void Canvas::Copy(float x, float y) {
   if (!Ready() || drawing_) return;
-  // The texture's first row is the surface's bottom row.
-  gfxi::QueueCopy(texture_, x, y, x + kScreenWidth, y + kScreenHeight, 0, 1, 1, 0);
+  if (topRowFirst_) {
+    gfxi::QueueCopy(texture_, x, y, x + kScreenWidth, y + kScreenHeight, 0, 0, 1, 1);
+  } else {
+    gfxi::QueueCopy(texture_, x, y, x + kScreenWidth, y + kScreenHeight, 0, 1, 1, 0);
+  }
 }
 
 }  // namespace plat

@@ -20,6 +20,8 @@ struct DrawState {
 };
 
 DrawState gState;
+// The target is stored top row first (a canvas), as the window's is.
+bool gTopRowFirst = false;
 
 struct Batch {
   std::vector<gfxi::Vertex> verts;
@@ -49,7 +51,7 @@ void ApplyScissor() {
   }
   glEnable(GL_SCISSOR_TEST);
   int w = std::max(gState.vw, 0), h = std::max(gState.vh, 0);
-  glScissor(gState.vx, kScreenHeight - gState.vy - h, w, h);
+  glScissor(gState.vx, gTopRowFirst ? gState.vy : kScreenHeight - gState.vy - h, w, h);
 }
 
 }  // namespace
@@ -67,7 +69,11 @@ void ApplyGlState() {
   glViewport(0, 0, kScreenWidth, kScreenHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, kScreenWidth, kScreenHeight, 0, -1, 1);
+  if (gTopRowFirst) {
+    glOrtho(0, kScreenWidth, 0, kScreenHeight, -1, 1);
+  } else {
+    glOrtho(0, kScreenWidth, kScreenHeight, 0, -1, 1);
+  }
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
@@ -80,6 +86,8 @@ void ApplyGlState() {
   ApplyBlend(gBatch.blend);
   ApplyScissor();
 }
+
+void SetTargetTopRowFirst(bool topRowFirst) { gTopRowFirst = topRowFirst; }
 
 void ResetDrawingState() {
   gBatch.verts.clear();

@@ -53,6 +53,12 @@ void CurrentScale(float& sx, float& sy);
 // Drawing state back to what a new display starts with; sets GL up for it.
 void ResetDrawingState();
 void ApplyGlState();  // after a context switch or a render-target change
+// Rows of the render target from the top or from the bottom. The window's
+// back buffer keeps its top row first, framebuffer textures their bottom
+// row; the software rasterizer rounds a picture's filtering alike only in
+// targets of the same order, so canvases follow the logical surface's.
+void SetTargetTopRowFirst(bool topRowFirst);
+bool LogicalTargetTopRowFirst();
 
 // The render target is the logical 1024x768 surface: the back buffer when
 // the drawable has that size, else an offscreen framebuffer.

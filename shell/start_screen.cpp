@@ -1,5 +1,8 @@
 #include "shell/start_screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/cursor.h"
 #include "common/globals.h"
 #include "platform/input.h"
@@ -28,6 +31,68 @@ plat::ImageRef LoadCentred(const std::string& path) {
   auto image = plat::LoadImage(bundleDir + path, plat::kMasked);
   if (image) image->MidHandle();
   return image;
+}
+
+// A screen rectangle, half-open.
+struct ScreenRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  bool Touches(const ScreenRect& r) const {
+    return x0 <= r.x1 && r.x0 <= x1 && y0 <= r.y1 && r.y0 <= y1;
+  }
+  void Add(const ScreenRect& r) {
+    if (r.Empty()) return;
+    if (Empty()) {
+      *this = r;
+      return;
+    }
+    x0 = std::min(x0, r.x0);
+    y0 = std::min(y0, r.y0);
+    x1 = std::max(x1, r.x1);
+    y1 = std::max(y1, r.y1);
+  }
+};
+
+// Where a picture drawn at scale 1 with its handle on (x, y) lands, a pixel
+// wider on every side for the filtering's sake, clipped to the screen.
+ScreenRect Footprint(const plat::Image* pic, float x, float y) {
+  if (!pic || pic->Width() <= 0 || pic->Height() <= 0) return {};
+  const float left = x - pic->HandleX(), top = y - pic->HandleY();
+  ScreenRect r;
+  r.x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
+  r.y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
+  r.x1 = std::min(plat::kScreenWidth, static_cast<int>(std::ceil(left + pic->Width())) + 1);
+  r.y1 = std::min(plat::kScreenHeight, static_cast<int>(std::ceil(top + pic->Height())) + 1);
+  return r.Empty() ? ScreenRect{} : r;
+}
+
+// Overlapping rectangles become one.
+void AddMerged(std::vector<ScreenRect>& rects, ScreenRect r) {
+  if (r.Empty()) return;
+  for (size_t k = 0; k < rects.size();) {
+    if (rects[k].Touches(r)) {
+      r.Add(rects[k]);
+      rects.erase(rects.begin() + static_cast<long>(k));
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+  rects.push_back(r);
+}
+
+// The sky is drawn eight times wider and three times higher from the
+// top-left corner: kept, it must hide everything under it.
+bool SkyCoversScreen(const plat::ImageRef& sky) {
+  if (!sky || sky->HandleX() != 0 || sky->HandleY() != 0) return false;
+  if (sky->Width() * 8 < plat::kScreenWidth || sky->Height() * 3 < plat::kScreenHeight) {
+    return false;
+  }
+  const plat::Pixmap& pm = sky->FramePixels(0);
+  for (size_t i = 3; i < pm.rgba.size(); i += 4) {
+    if (pm.rgba[i] != 255) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,15 +157,93 @@ TStartScreen::TStartScreen() {
   buttons.push_back(TPrzycisk::Konstruktor(PathBmpSSBtExit, PathBmpSSBtExit2, 500, 715, 7));
 }
 
-void TStartScreen::Rysuj(int backdropOnly) {
-  TTitleBackdrop::Rysuj(backdropOnly);
-  if (backdropOnly != 0) return;
+void TStartScreen::DrawForeground() {
   plat::SetScale(3.1f, 5.51f);
   plat::DrawImage(frameImage, 314, 120);
   plat::SetScale(1, 1);
   plat::DrawImage(titleImage, 512, 120);
   for (const auto& button : buttons) button->Rysuj();
+}
+
+void TStartScreen::Rysuj(int backdropOnly) {
+  if (backdropOnly != 0) {
+    TTitleBackdrop::Rysuj(backdropOnly);
+    return;
+  }
+  StartFrame();
+  clouds.Przesun();
+  if (!DrawKept()) {
+    DrawBackdropLayers();
+    DrawForeground();
+  }
   if (cursor) cursor->Draw();
+}
+
+bool TStartScreen::DrawKept() {
+  // The fade-in is drawn as it is; alpha is clamped to 1 when drawing.
+  if (!keepScene || !(fade >= 1.0f)) return false;
+  int vx, vy, vw, vh;
+  plat::GetViewport(vx, vy, vw, vh);
+  if (vx != 0 || vy != 0 || vw != plat::kScreenWidth || vh != plat::kScreenHeight) return false;
+  if (skyChecked_.lock() != skyImage) {
+    skyChecked_ = skyImage;
+    skyCovers_ = SkyCoversScreen(skyImage);
+  }
+  if (!skyCovers_) return false;
+
+  std::vector<KeptCloud> nowClouds;
+  for (const auto& c : clouds.clouds) nowClouds.push_back({c->x, c->y, c->image.get()});
+  std::vector<const plat::Image*> nowButtons;
+  for (const auto& b : buttons) {
+    nowButtons.push_back((b->highlighted != 0 ? b->highlightImage : b->normalImage).get());
+  }
+  int r, g, b;
+  plat::GetColor(r, g, b);
+  const bool sameLook = kept_.Ready() && r == keptR_ && g == keptG_ && b == keptB_ &&
+                        fade == keptFade_ && nowClouds.size() == keptClouds_.size() &&
+                        nowButtons.size() == keptButtons_.size();
+  std::vector<ScreenRect> rects;
+  if (sameLook) {
+    for (size_t i = 0; i < nowClouds.size(); ++i) {
+      const KeptCloud& was = keptClouds_[i];
+      const KeptCloud& is = nowClouds[i];
+      if (was.x == is.x && was.y == is.y && was.image == is.image) continue;
+      ScreenRect r = Footprint(was.image, was.x, static_cast<float>(was.y));
+      r.Add(Footprint(is.image, is.x, static_cast<float>(is.y)));
+      AddMerged(rects, r);
+    }
+    for (size_t i = 0; i < nowButtons.size(); ++i) {
+      if (nowButtons[i] == keptButtons_[i]) continue;
+      const float x = static_cast<float>(buttons[i]->cx), y = static_cast<float>(buttons[i]->cy);
+      ScreenRect r = Footprint(keptButtons_[i], x, y);
+      r.Add(Footprint(nowButtons[i], x, y));
+      AddMerged(rects, r);
+    }
+  }
+  if (!sameLook || !rects.empty()) {
+    if (!kept_.Begin()) return false;
+    if (sameLook) {
+      for (const ScreenRect& r : rects) {
+        plat::SetViewport(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        DrawBackdropLayers();
+        DrawForeground();
+      }
+      plat::SetViewport(0, 0, plat::kScreenWidth, plat::kScreenHeight);
+    } else {
+      DrawBackdropLayers();
+      DrawForeground();
+    }
+    kept_.End();
+    keptClouds_ = std::move(nowClouds);
+    keptButtons_ = std::move(nowButtons);
+    keptR_ = r;
+    keptG_ = g;
+    keptB_ = b;
+    keptFade_ = fade;
+  }
+  kept_.Copy(0, 0);
+  plat::SetScale(1, 1);
+  return true;
 }
 
 void TStartScreen::PrzesunKursor(int up) {

@@ -68,6 +68,29 @@ class TStartScreen : public TTitleBackdrop {
   plat::ImageRef titleImage;
   std::vector<std::unique_ptr<TPrzycisk>> buttons;
   int selection = 0;
+  // Tests: false draws every frame anew, as the kept scene must look.
+  bool keepScene = true;
+
+ private:
+  // The frame, the title and the buttons (leaving scale 1).
+  void DrawForeground();
+  // Once faded in, the scene without the cursor is kept offscreen and
+  // redrawn only where a cloud moved or a button lit up or went out; false
+  // where it can't stand for drawing the scene anew.
+  bool DrawKept();
+
+  struct KeptCloud {
+    float x;
+    int y;
+    const plat::Image* image;
+  };
+  plat::Canvas kept_;
+  std::vector<KeptCloud> keptClouds_;
+  std::vector<const plat::Image*> keptButtons_;  // the picture each button showed
+  int keptR_ = -1, keptG_ = -1, keptB_ = -1;
+  float keptFade_ = -1;
+  std::weak_ptr<plat::Image> skyChecked_;
+  bool skyCovers_ = false;
 };
 
 extern TStartScreen* sScreen;
