@@ -234,6 +234,7 @@ void Placement(double* out) {
     EditorFrame();
     plat::GrabPixmap(0, 0, 1, 1);
     times.push_back(Seconds(t0, Clock::now()) * 1000);
+    if (getenv("PLACE_TRACE")) fprintf(stderr, "%d:%.1f ", kinds[n % 4], times.back());
     plat::Flip();
   }
   std::sort(times.begin(), times.end());

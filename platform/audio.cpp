@@ -43,10 +43,10 @@ std::uint64_t gLastPlay = 0;
 
 class SoundImpl : public Sound {
  public:
-  SoundImpl(std::string path, bool loop, std::vector<Sint16> pcm, int channels, int rate)
+  SoundImpl(std::string path, bool loop, std::vector<Uint8> pcm, int channels, int rate)
       : path_(std::move(path)),
         loop_(loop),
-        pcm_(std::move(pcm)),
+        bytes_(std::move(pcm)),
         channels_(channels),
         rate_(rate) {}
   ~SoundImpl() override { DropChunk(); }
@@ -55,23 +55,22 @@ class SoundImpl : public Sound {
   bool Looping() const override { return loop_; }
 
   std::uint32_t DurationMs() const {
-    if (channels_ <= 0 || rate_ <= 0) return 0;
-    return static_cast<std::uint32_t>(pcm_.size() / channels_ * 1000 / rate_);
+    const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format_) / 8) *
+                                   static_cast<std::size_t>(channels_);
+    if (frameBytes == 0 || rate_ <= 0) return 0;
+    return static_cast<std::uint32_t>(bytes_.size() / frameBytes * 1000 / rate_);
   }
 
   // The sound in the device's format; null when there is nothing to play.
+  // The samples are held once: converted in place for the device.
   Mix_Chunk* Chunk() {
-    if (!gDevice.open || pcm_.empty()) return nullptr;
+    if (!gDevice.open || bytes_.empty()) return nullptr;
     if (chunk_ && chunkGeneration_ == gDevice.generation) return chunk_;
     DropChunk();
-    Uint8* bytes = reinterpret_cast<Uint8*>(pcm_.data());
-    std::size_t size = pcm_.size() * sizeof(Sint16);
-    if (gDevice.format != AUDIO_S16SYS || gDevice.channels != channels_ || gDevice.freq != rate_) {
+    if (format_ != gDevice.format || channels_ != gDevice.channels || rate_ != gDevice.freq) {
       if (!Convert()) return nullptr;
-      bytes = converted_.data();
-      size = converted_.size();
     }
-    chunk_ = Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(size));
+    chunk_ = Mix_QuickLoad_RAW(bytes_.data(), static_cast<Uint32>(bytes_.size()));
     chunkGeneration_ = gDevice.generation;
     return chunk_;
   }
@@ -79,47 +78,86 @@ class SoundImpl : public Sound {
   void DropChunk() {
     if (chunk_) Mix_FreeChunk(chunk_);  // the buffer stays ours
     chunk_ = nullptr;
-    converted_.clear();
   }
 
  private:
   // In slices: one huge put makes the stream's queue churn the heap.
   bool Convert() {
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, channels_, rate_, gDevice.format,
-                                                 gDevice.channels, gDevice.freq);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(format_, static_cast<Uint8>(channels_), rate_, gDevice.format,
+                           static_cast<Uint8>(gDevice.channels), gDevice.freq);
     if (!stream) return false;
-    converted_.clear();
-    const std::size_t slice = 16384 * static_cast<std::size_t>(channels_);
+    std::vector<Uint8> converted;
+    const std::size_t slice = 32768 * static_cast<std::size_t>(channels_);
     bool ok = true;
     auto drain = [&] {
       int available = SDL_AudioStreamAvailable(stream);
       if (available <= 0) return;
-      std::size_t at = converted_.size();
-      converted_.resize(at + static_cast<std::size_t>(available));
-      int got = SDL_AudioStreamGet(stream, converted_.data() + at, available);
-      converted_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+      std::size_t at = converted.size();
+      converted.resize(at + static_cast<std::size_t>(available));
+      int got = SDL_AudioStreamGet(stream, converted.data() + at, available);
+      converted.resize(at + static_cast<std::size_t>(std::max(got, 0)));
     };
-    for (std::size_t at = 0; ok && at < pcm_.size(); at += slice) {
-      std::size_t count = std::min(slice, pcm_.size() - at);
-      ok = SDL_AudioStreamPut(stream, pcm_.data() + at, static_cast<int>(count * sizeof(Sint16))) ==
-           0;
+    for (std::size_t at = 0; ok && at < bytes_.size(); at += slice) {
+      std::size_t count = std::min(slice, bytes_.size() - at);
+      ok = SDL_AudioStreamPut(stream, bytes_.data() + at, static_cast<int>(count)) == 0;
       drain();
     }
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     drain();
     SDL_FreeAudioStream(stream);
-    return ok && !converted_.empty();
+    if (!ok || converted.empty()) return false;
+    converted.shrink_to_fit();
+    bytes_ = std::move(converted);
+    format_ = gDevice.format;
+    channels_ = gDevice.channels;
+    rate_ = gDevice.freq;
+    return true;
   }
 
   std::string path_;
   bool loop_;
-  std::vector<Sint16> pcm_;  // interleaved, as decoded
+  std::vector<Uint8> bytes_;  // interleaved samples in format_
+  Uint16 format_ = AUDIO_S16SYS;
   int channels_;
   int rate_;
-  std::vector<Uint8> converted_;
   Mix_Chunk* chunk_ = nullptr;
   unsigned chunkGeneration_ = 0;
 };
+
+// A streamed track: the mixer reads the file as it plays.
+class MusicImpl : public Sound {
+ public:
+  explicit MusicImpl(std::string path) : path_(std::move(path)) {}
+  ~MusicImpl() override { Drop(); }
+  const std::string& Path() const override { return path_; }
+  bool Looping() const override { return true; }
+
+  Mix_Music* Music() {
+    if (!gDevice.open) return nullptr;
+    if (music_ && generation_ == gDevice.generation) return music_;
+    Drop();
+    music_ = Mix_LoadMUS(path_.c_str());
+    generation_ = gDevice.generation;
+    return music_;
+  }
+  void Drop() {
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+  }
+
+ private:
+  std::string path_;
+  Mix_Music* music_ = nullptr;
+  unsigned generation_ = 0;
+};
+
+// The track on the mixer's music stream, held while it plays.
+struct MusicSlot {
+  std::uint64_t play = 0;
+  std::shared_ptr<MusicImpl> music;
+};
+MusicSlot gMusic;
 
 int MixerVolume(float volume) {
   if (!(volume > 0.0f)) return 0;  // NaN too
@@ -169,6 +207,54 @@ class ChannelImpl : public Channel {
   bool stopped_ = false;
 };
 
+class MusicChannel : public Channel {
+ public:
+  MusicChannel(SoundRef source, float volume, std::uint64_t play, bool onMixer)
+      : source_(std::move(source)), volume_(volume), play_(play), onMixer_(onMixer) {}
+
+  void SetVolume(float volume) override {
+    volume_ = volume;
+    if (Mine()) Mix_VolumeMusic(MixerVolume(volume));
+  }
+  float Volume() const override { return volume_; }
+  void Stop() override {
+    if (Mine()) {
+      Mix_HaltMusic();
+      gMusic.music.reset();
+    }
+    stopped_ = true;
+  }
+  bool Playing() const override {
+    if (stopped_ || gMusic.play != play_) return false;
+    // Without a device the track "plays" until stopped, as it loops.
+    return onMixer_ ? gDevice.open && Mix_PlayingMusic() != 0 : true;
+  }
+  const SoundRef& Source() const override { return source_; }
+
+ private:
+  bool Mine() const { return !stopped_ && onMixer_ && gDevice.open && gMusic.play == play_; }
+
+  SoundRef source_;
+  float volume_;
+  std::uint64_t play_;
+  bool onMixer_;
+  bool stopped_ = false;
+};
+
+ChannelRef PlayMusicStream(const SoundRef& sound, const std::shared_ptr<MusicImpl>& music,
+                           float volume) {
+  Mix_Music* m = music->Music();
+  if (gDevice.open) Mix_HaltMusic();
+  gMusic = MusicSlot{++gLastPlay, nullptr};
+  bool onMixer = false;
+  if (m) {
+    Mix_VolumeMusic(MixerVolume(volume));
+    onMixer = Mix_PlayMusic(m, -1) == 0;
+    if (onMixer) gMusic.music = music;
+  }
+  return std::make_shared<MusicChannel>(sound, volume, gMusic.play, onMixer);
+}
+
 // Plays nothing and ignores Stop and SetVolume.
 class PlaceholderChannel : public Channel {
  public:
@@ -204,9 +290,9 @@ std::shared_ptr<SoundImpl> Decode(const std::string& path, bool loop) {
   }
   const int channels = info->channels;
   const int rate = static_cast<int>(info->rate);
-  std::vector<Sint16> pcm;
+  std::vector<Uint8> pcm;
   ogg_int64_t total = ov_pcm_total(&file, -1);
-  if (total > 0) pcm.reserve(static_cast<std::size_t>(total) * channels);
+  if (total > 0) pcm.reserve(static_cast<std::size_t>(total) * channels * sizeof(Sint16));
   const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
   char buffer[16384];
   bool failed = false;
@@ -221,8 +307,7 @@ std::shared_ptr<SoundImpl> Decode(const std::string& path, bool loop) {
     }
     vorbis_info* linkInfo = ov_info(&file, link);
     if (!linkInfo || linkInfo->channels != channels || linkInfo->rate != rate) break;
-    auto* samples = reinterpret_cast<const Sint16*>(buffer);
-    pcm.insert(pcm.end(), samples, samples + got / 2);
+    pcm.insert(pcm.end(), buffer, buffer + got);
   }
   ov_clear(&file);
   if (failed) return nullptr;
@@ -238,8 +323,23 @@ SoundRef LoadSound(const std::string& path, bool loop) {
   return sound;
 }
 
+SoundRef OpenMusic(const std::string& path) {
+  InitAudio();
+  // Only the headers are read now, so a file that isn't a track is told at once.
+  OggVorbis_File file;
+  if (ov_fopen(path.c_str(), &file) != 0) return nullptr;
+  vorbis_info* info = ov_info(&file, -1);
+  const bool usable = info && info->channels > 0 && info->rate > 0;
+  ov_clear(&file);
+  if (!usable) return nullptr;
+  return std::make_shared<MusicImpl>(path);
+}
+
 ChannelRef PlaySound(const SoundRef& sound, float volume) {
   InitAudio();
+  if (auto music = std::dynamic_pointer_cast<MusicImpl>(sound)) {
+    return PlayMusicStream(sound, music, volume);
+  }
   auto impl = std::static_pointer_cast<SoundImpl>(sound);
   Mix_Chunk* chunk = impl ? impl->Chunk() : nullptr;
   if (!chunk) return std::make_shared<ChannelImpl>(sound, volume, -1, 0);
@@ -287,6 +387,9 @@ void InitAudio() {
 
 void ShutdownAudio() {
   if (gDevice.open) {
+    Mix_HaltMusic();
+    if (gMusic.music) gMusic.music->Drop();
+    gMusic.music.reset();
     Mix_HaltChannel(-1);
     for (auto& slot : gSlots) {
       if (slot.sound) slot.sound->DropChunk();

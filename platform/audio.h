@@ -18,6 +18,10 @@ using SoundRef = std::shared_ptr<Sound>;
 
 // Null when the file can't be read or decoded.
 SoundRef LoadSound(const std::string& path, bool loop);
+// A looping track decoded from its file while it plays, so that starting it
+// costs no decoding; null when the file is not Ogg Vorbis. One track plays
+// at a time: starting another stops the one before.
+SoundRef OpenMusic(const std::string& path);
 
 class Channel {
  public:

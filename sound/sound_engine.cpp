@@ -102,7 +102,7 @@ void TSoundEngine::PlaySfx(const std::string& name) {
 void TSoundEngine::PlayMusic(const std::string& name) {
   for (const auto& track : musicList) {
     if (track->name != name) continue;
-    plat::SoundRef sound = plat::LoadSound(bundleDir + track->path, true);
+    plat::SoundRef sound = plat::OpenMusic(bundleDir + track->path);
     if (!sound) plat::Notify("Nie mozna zaladowac " + track->path);
     musicChannel->Stop();
     musicChannel = Start(sound, musicChannelVolume);

@@ -250,3 +250,71 @@ TEST_F(AudioTest, PlayedSoundReachesTheOutputAtItsVolume) {
 }
 
 }  // namespace
+
+TEST_F(AudioTest, StreamedMusicLoopsAtItsChannelVolumeAndOneTrackPlaysAtATime) {
+  ASSERT_TRUE(plat::WriteWholeFile(dir_ + "/text.ogg", "OggS is not enough to be a track\n"));
+  EXPECT_EQ(plat::OpenMusic(dir_ + "/text.ogg"), nullptr);
+  EXPECT_EQ(plat::OpenMusic(dir_ + "/missing.ogg"), nullptr);
+
+  std::string out = dir_ + "/music.raw";
+  UseDriver("disk");
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  ASSERT_TRUE(plat::AudioAvailable());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+
+  // A quarter-second tone looped: one unbroken burst for as long as it plays.
+  auto track = plat::OpenMusic(tone_);
+  ASSERT_NE(track, nullptr);
+  EXPECT_TRUE(track->Looping());
+  EXPECT_EQ(track->Path(), tone_);
+  auto first = plat::PlaySound(track, 1.0f);
+  EXPECT_TRUE(first->Playing());
+  plat::Delay(600);
+  first->SetVolume(0.5f);  // at once, while it plays
+  EXPECT_FLOAT_EQ(first->Volume(), 0.5f);
+  plat::Delay(600);
+  first->Stop();
+  EXPECT_FALSE(first->Playing());
+  plat::Delay(300);
+  auto second = plat::PlaySound(plat::OpenMusic(longTone_), 1.0f);
+  auto third = plat::PlaySound(plat::OpenMusic(tone_), 1.0f);
+  EXPECT_FALSE(second->Playing());  // the newer track took its place
+  EXPECT_TRUE(third->Playing());
+  second->Stop();  // stopping an old channel leaves the newer track alone
+  EXPECT_TRUE(third->Playing());
+  plat::Delay(400);
+  third->Stop();
+  plat::Delay(300);
+  plat::ShutdownAudio();
+
+  auto raw = plat::ReadWholeFile(out);
+  ASSERT_TRUE(raw.has_value());
+  std::vector<std::int16_t> samples(raw->size() / 2);
+  std::memcpy(samples.data(), raw->data(), samples.size() * 2);
+  auto bursts = FindBursts(samples, channels, rate);
+  std::string found;
+  for (const auto& b : bursts) found += std::to_string(b.ms) + " ms; ";
+  ASSERT_EQ(bursts.size(), 2u) << found;
+  EXPECT_NEAR(bursts[0].ms, 1200, 150);  // looped past the tone's end, then stopped
+  EXPECT_NEAR(bursts[0].hz, 440, 15);
+  EXPECT_NEAR(bursts[1].ms, 400, 100);
+  // The loud and the quiet half of the first burst.
+  const std::size_t frame = static_cast<std::size_t>(channels);
+  auto rmsAround = [&](double fromMs, double toMs) {
+    // Located from the start of the first burst.
+    std::size_t start = 0;
+    while (start < samples.size() / frame && std::abs(samples[start * frame]) < 300) ++start;
+    double squares = 0;
+    std::size_t n = 0;
+    for (auto i = start + static_cast<std::size_t>(fromMs * rate / 1000);
+         i < start + static_cast<std::size_t>(toMs * rate / 1000); ++i) {
+      const double v = samples[i * frame] / 32768.0;
+      squares += v * v;
+      ++n;
+    }
+    return std::sqrt(squares / static_cast<double>(n));
+  };
+  EXPECT_NEAR(rmsAround(700, 1100) / rmsAround(100, 500), 0.5, 0.05);
+}
