@@ -13,26 +13,30 @@ std::unique_ptr<TBackground> TBackground::Create(const std::string& path) {
   return bg;
 }
 
-void TBgManager::LoadCurrent() {
+// Only the files' headers are read here: a layout missing a picture is
+// known at once, while its pixels are decoded (on another thread) only for
+// a layout that is shown.
+void TBgManager::LoadCurrent(bool shown) {
   // Let the old pictures go before reading the new ones.
   image.reset();
   mask.reset();
-  image = plat::LoadImage(bundleDir + current->grassPaths[0], plat::kNoImageFlags);
-  mask = plat::LoadImage(bundleDir + current->maskPath, plat::kNoImageFlags);
+  image = plat::OpenImage(bundleDir + current->grassPaths[0], plat::kNoImageFlags, shown);
+  mask = plat::OpenImage(bundleDir + current->maskPath, plat::kNoImageFlags, shown);
 }
 
 void TBgManager::AddBackground(const std::string& path) {
   backgrounds.push_back(TBackground::Create(path));
   count = static_cast<int>(backgrounds.size());
   current = backgrounds.back().get();
-  LoadCurrent();
+  // Start-up registers every layout in turn, keeping the last.
+  LoadCurrent(false);
 }
 
 void TBgManager::LoadBackground(const std::string& path) {
   for (const auto& bg : backgrounds) {
     if (bg->path == path) {
       current = bg.get();
-      LoadCurrent();
+      LoadCurrent(true);
     }
   }
 }
@@ -45,7 +49,7 @@ int TBgManager::SetGrass(int i, int force) {
   }
   grassIndex = i;
   image.reset();
-  image = plat::LoadImage(bundleDir + current->grassPaths[i], plat::kNoImageFlags);
+  image = plat::OpenImage(bundleDir + current->grassPaths[i], plat::kNoImageFlags, true);
   if (!image) plat::Notify("Cos sie wywala przy ladowaniu " + current->grassPaths[i]);
   return 1;
 }

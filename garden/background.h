@@ -37,7 +37,7 @@ class TBgManager {
   int Run();
 
  private:
-  void LoadCurrent();
+  void LoadCurrent(bool shown);
 };
 
 extern TBgManager* bgManager;

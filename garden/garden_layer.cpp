@@ -99,6 +99,7 @@ bool CoversScreen(const plat::ImageRef& image) {
   if (!image || image->HandleX() != 0 || image->HandleY() != 0) return false;
   if (image->Width() < plat::kScreenWidth || image->Height() < plat::kScreenHeight) return false;
   const plat::Pixmap& pm = image->FramePixels(0);
+  if (pm.width < plat::kScreenWidth || pm.height < plat::kScreenHeight) return false;
   for (int y = 0; y < plat::kScreenHeight; ++y) {
     const std::uint8_t* p = pm.At(0, y);
     for (int x = 0; x < plat::kScreenWidth; ++x) {

@@ -91,6 +91,12 @@ ImageRef AnimImageFromPixmap(const Pixmap& pm, int cellW, int cellH, int first, 
                              unsigned flags = kAutoImageFlags);
 // A 0x0 picture of one frame that draws nothing.
 ImageRef CreateEmptyImage();
+// A one-frame picture whose file exists and whose header is valid PNG or
+// JPEG; its pixels are decoded when first needed, or from now on another
+// thread when `decodeNow`. Null when the file is missing or its header is
+// not a picture. A body that fails to decode later leaves a picture that
+// draws nothing and holds no solid pixel.
+ImageRef OpenImage(const std::string& path, unsigned flags, bool decodeNow);
 
 // ---------------------------------------------------------------- fonts
 

@@ -131,7 +131,10 @@ ImageRef CreateEmptyImage() {
 
 void DrawImage(const ImageRef& image, float x, float y, int frame) {
   if (!image || !gfxi::HaveDisplay()) return;
-  if (auto* pic = dynamic_cast<PictureImage*>(image.get())) pic->Draw(x, y, frame);
+  const Image* drawn = gfxi::Resolve(image.get());
+  if (auto* pic = dynamic_cast<const PictureImage*>(drawn)) {
+    const_cast<PictureImage*>(pic)->Draw(x, y, frame);
+  }
 }
 
 }  // namespace plat

@@ -73,6 +73,9 @@ void BindFramebuffer(GLuint fbo);
 void WindowToLogical(int wx, int wy, int& lx, int& ly);
 void LogicalToWindow(int lx, int ly, int& wx, int& wy);
 
+// The picture that draws for image: itself, or a decoded lazy picture.
+const Image* Resolve(const Image* image);
+
 // Pixel decoding shared by images and pixmaps: null for a picture wider or
 // taller than maxSide, told from the header before any pixel is decoded.
 constexpr int kMaxSide = 8192;
