@@ -400,20 +400,20 @@ void EnterLeave(int objects, double* out) {
   garden->RemoveObjects(1);
   plat::FlushMouse();
   for (int i = 0; i < 15; ++i) TitleFrame();
-  Clock::time_point last = Clock::now(), firstEditor{}, lastEditor{};
+  // From one presented frame to the next: the title's last and the
+  // editor's first (the hook runs just before the editor presents).
+  Clock::time_point last = Clock::now(), firstEditor{};
   editorFrameHook = [&](int frame) {
     if (frame == 0) firstEditor = Clock::now();
-    if (frame == 30) {
-      lastEditor = Clock::now();
-      throw plat::ProgramExit{0};
-    }
+    if (frame == 30) throw plat::ProgramExit{0};
   };
   try {
     StartGarden("data/bench.sav");
   } catch (const plat::ProgramExit&) {
   }
   editorFrameHook = nullptr;
-  plat::Flip();
+  plat::Flip();  // the editor's last frame
+  const Clock::time_point lastEditor = Clock::now();
   // What the editor does when the player leaves without saving.
   dialogList->ShowDialog(0);
   garden->RemoveObjects(1);

@@ -342,6 +342,7 @@ void Flip(bool vsync) {
   }
   if (gDisplay.fbo) PresentFbo();
   SDL_GL_SwapWindow(gDisplay.window);
+  gfxi::FrameShown();
   // Where vsync cannot be had, or was not asked for, sleep to 60 Hz. With
   // vsync the swap waits; a cap well above 60 only stops a driver that
   // accepts vsync without waiting (Xvfb) from spinning.

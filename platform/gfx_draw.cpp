@@ -30,6 +30,8 @@ struct Batch {
 };
 
 Batch gBatch;
+constexpr int kDrawsPerFlush = 1024;
+int gDrawsSinceFlush = 0;
 
 std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -89,6 +91,8 @@ void ApplyGlState() {
 
 void SetTargetTopRowFirst(bool topRowFirst) { gTopRowFirst = topRowFirst; }
 
+void FrameShown() { gDrawsSinceFlush = 0; }
+
 void ResetDrawingState() {
   gBatch.verts.clear();
   gState = DrawState{};
@@ -116,6 +120,13 @@ void FlushBatch() {
   }
   glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(gBatch.verts.size()));
   gBatch.verts.clear();
+  // The software rasterizer keeps every draw of a frame until it is
+  // flushed: a thousand pictures of a garden redrawn at once would hold
+  // tens of megabytes. Handing them over in parts keeps that small.
+  if (++gDrawsSinceFlush >= kDrawsPerFlush) {
+    glFinish();
+    gDrawsSinceFlush = 0;
+  }
 }
 
 namespace {

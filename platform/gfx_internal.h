@@ -46,6 +46,8 @@ void QueueQuad(GLuint tex, float x0, float y0, float x1, float y1, float u0, flo
 void QueueCopy(GLuint tex, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                float v1);
 void FlushBatch();
+// The frame went to the screen, and with it every draw so far.
+void FrameShown();
 // The colour (tint and alpha, clamped) that queued quads get.
 std::array<std::uint8_t, 4> CurrentRgba();
 void CurrentScale(float& sx, float& sy);

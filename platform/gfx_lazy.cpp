@@ -7,10 +7,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
-#include <future>
 #include <mutex>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/gfx_internal.h"
@@ -72,24 +73,42 @@ bool ProbeSize(const std::string& bytes, int& w, int& h) {
   return ok;
 }
 
+// A decoding on its own thread. The picture may be let go before it is
+// done: nobody waits for it then.
+struct Decoding {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  ImageRef result;
+
+  ImageRef Wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [this] { return finished; });
+    return result;
+  }
+};
+
 class LazyImage final : public Image {
  public:
   LazyImage(std::string path, unsigned flags, int w, int h)
       : path_(std::move(path)), flags_(flags), w_(w), h_(h) {}
-  ~LazyImage() override {
-    if (pending_.valid()) pending_.wait();
-  }
 
   void StartDecoding() {
-    const std::string path = path_;
-    const unsigned flags = flags_;
-    pending_ = std::async(std::launch::async, [path, flags] { return LoadImage(path, flags); });
+    pending_ = std::make_shared<Decoding>();
+    std::thread([d = pending_, path = path_, flags = flags_] {
+      ImageRef image = LoadImage(path, flags);
+      std::lock_guard<std::mutex> lock(d->mutex);
+      d->result = std::move(image);
+      d->finished = true;
+      d->done.notify_all();
+    }).detach();
   }
 
   // The decoded picture; null when the body didn't decode.
   const Image* Real() const {
     std::call_once(once_, [this] {
-      ImageRef real = pending_.valid() ? pending_.get() : LoadImage(path_, flags_);
+      ImageRef real = pending_ ? pending_->Wait() : LoadImage(path_, flags_);
+      pending_.reset();
       // A body that tells another size than its header is not the picture opened.
       if (real && (real->Width() != w_ || real->Height() != h_)) real.reset();
       if (real) real->SetHandle(hx_, hy_);
@@ -124,7 +143,7 @@ class LazyImage final : public Image {
   unsigned flags_;
   int w_, h_;
   float hx_ = 0, hy_ = 0;
-  mutable std::future<ImageRef> pending_;
+  mutable std::shared_ptr<Decoding> pending_;
   mutable std::once_flag once_;
   mutable ImageRef real_;
 };
