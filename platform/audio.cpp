@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/prefetch_internal.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -316,9 +317,19 @@ std::shared_ptr<SoundImpl> Decode(const std::string& path, bool loop) {
 
 }  // namespace
 
+namespace prefetchi {
+std::shared_ptr<void> DecodeSoundOnce(const std::string& path) { return Decode(path, false); }
+}  // namespace prefetchi
+
 SoundRef LoadSound(const std::string& path, bool loop) {
   InitAudio();
-  auto sound = Decode(path, loop);
+  std::shared_ptr<SoundImpl> sound;
+  std::shared_ptr<void> ahead;
+  if (!loop && prefetchi::Take(path, ahead)) {
+    sound = std::static_pointer_cast<SoundImpl>(ahead);
+  } else {
+    sound = Decode(path, loop);
+  }
   if (sound) sound->Chunk();  // convert now, under the loading screen, not at the first play
   return sound;
 }

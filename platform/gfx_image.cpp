@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/gfx_internal.h"
+#include "platform/prefetch_internal.h"
 
 namespace plat {
 
@@ -104,8 +105,15 @@ ImageRef ImageFromPixmap(const Pixmap& pm, unsigned flags) {
 }
 
 ImageRef LoadImage(const std::string& path, unsigned flags) {
-  PixmapRef pm = LoadPixmap(path);
-  return pm ? ImageFromPixmap(*pm, flags) : nullptr;
+  PixmapRef pm = prefetchi::LoadPixmapAhead(path);
+  if (!pm || pm->width <= 0 || pm->height <= 0) return nullptr;
+  // The decoded pixels become the frame itself: no copy of a whole picture.
+  Pixmap frame = pm.use_count() == 1 ? std::move(*pm) : *pm;
+  ApplyFlags(frame, flags);
+  const int w = frame.width, h = frame.height;
+  std::vector<Pixmap> frames;
+  frames.push_back(std::move(frame));
+  return std::make_shared<PictureImage>(std::move(frames), w, h, flags);
 }
 
 ImageRef LoadImageFromMemory(const std::string& bytes, unsigned flags) {
@@ -120,7 +128,7 @@ ImageRef LoadNetworkImage(const std::string& bytes, unsigned flags) {
 
 ImageRef LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
                        unsigned flags) {
-  PixmapRef pm = LoadPixmap(path);
+  PixmapRef pm = prefetchi::LoadPixmapAhead(path);
   return pm ? AnimImageFromPixmap(*pm, cellW, cellH, first, count, flags) : nullptr;
 }
 

@@ -2,10 +2,12 @@
 
 #include <iterator>
 
+#include "common/globals.h"
 #include "garden/background.h"
 #include "garden/brush.h"
 #include "garden/layouts.h"
 #include "garden/palette.h"
+#include "platform/files.h"
 #include "sound/sound_engine.h"
 #include "widgets/dialogs.h"
 #include "widgets/kvl_button.h"
@@ -257,4 +259,37 @@ void RegisterBrushesAndSounds(const LoadingStep& step) {
   for (const SoundEntry& s : kTracks) soundEngine->AddMusic(s.path, s.name);
   for (const SoundEntry& s : kPacks) soundEngine->AddSoundPack(s.path, s.name);
   step();  // 19
+}
+
+std::vector<std::string> CatalogueFiles() {
+  std::vector<std::string> files;
+  auto add = [&](const std::string& path) { files.push_back(bundleDir + path); };
+  for (const DialogEntry& d : kDialogs) {
+    if (*d.picture) add(d.picture);
+  }
+  add("gfx/buttons/szufla.png");
+  for (const ButtonEntry& b : kGardenMenu) add(b.picture);
+  for (const PaletteGroup& g : kPaletteGroups) {
+    add(g.head.picture);
+    for (int i = g.first; i < g.first + g.count; ++i) add(kPaletteItems[i].picture);
+  }
+  for (const BrushEntry& b : kBrushes) {
+    add(std::string(b.path) + ".png");
+    if (b.kind != Path) {
+      add(std::string(b.path) + "-sh.png");
+      add(std::string(b.path) + "-col.png");
+    }
+  }
+  for (const SoundEntry& s : kEffects) add(s.path);
+  for (const SoundEntry& s : kPacks) {
+    const auto entries = plat::ReadDir(bundleDir + s.path);
+    if (!entries) continue;
+    for (const std::string& entry : *entries) {
+      const size_t dot = entry.rfind('.');
+      if (dot != std::string::npos && entry.substr(dot + 1) == "ogg") {
+        add(std::string(s.path) + "/" + entry);
+      }
+    }
+  }
+  return files;
 }

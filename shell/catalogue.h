@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // One loading-screen step, e.g. [] { loader->Update(); }.
 using LoadingStep = std::function<void()>;
@@ -14,3 +16,7 @@ void RegisterLayoutsDialogsMenus(const LoadingStep& step);
 // The six brush groups, then the effects, tracks and packs, with loading
 // steps 13 to 19. Needs palette and soundEngine.
 void RegisterBrushesAndSounds(const LoadingStep& step);
+
+// Every file the two registrations load, in the order they load them, each
+// prefixed with bundleDir: the pictures, the effects and the pack sounds.
+std::vector<std::string> CatalogueFiles();

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
+#include "platform/prefetch.h"
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "saves/saves_manager.h"
@@ -62,7 +63,13 @@ void CreateGlobals() {
 
 void RegisterContent() {
   // Loading steps 3 to 19 come after the catalogue's groups.
-  const LoadingStep step = [] { loader->Update(); };
+  // Between the first steps the title screen's pictures are made ready, in
+  // time the steps' pacing leaves over.
+  int done = 0;
+  const LoadingStep step = [&done] {
+    loader->Update();
+    if (done < TStartScreen::kWarmUpParts) sScreen->WarmUp(done++);
+  };
   RegisterLayoutsDialogsMenus(step);
   RegisterBrushesAndSounds(step);
 }
@@ -84,6 +91,13 @@ void StartUp(bool playIntro) {
   GetDataFolders();
   // Saves killed midway leave their temporary files behind.
   plat::RemoveStaleTempFiles(myDocsFolder + "/data");
+  // Decoded on a few threads while the loading screen shows; each load
+  // below then finds its file done, in the same order and with the same
+  // outcome.
+  std::vector<std::string> ahead = TitleScreenFiles();
+  const std::vector<std::string> content = CatalogueFiles();
+  ahead.insert(ahead.end(), content.begin(), content.end());
+  plat::PrefetchFiles(ahead);
   loader = new TLoader();
   ReadOptions();
   RunGraphics(fullScreen != 0 ? 1 : 0, 0);

@@ -179,6 +179,37 @@ void TStartScreen::Rysuj(int backdropOnly) {
   if (cursor) cursor->Draw();
 }
 
+void TStartScreen::WarmUp(int part) {
+  std::vector<plat::ImageRef> pictures = {skyImage,    backdrop[0], backdrop[1], cloudImage1,
+                                          cloudImage2, cloudImage3, frameImage,  titleImage};
+  for (const auto& b : buttons) {
+    pictures.push_back(b->normalImage);
+    pictures.push_back(b->highlightImage);
+  }
+  int vx, vy, vw, vh, r, g, b;
+  float sx, sy;
+  plat::GetViewport(vx, vy, vw, vh);
+  plat::GetColor(r, g, b);
+  plat::GetScale(sx, sy);
+  const float alpha = plat::GetAlpha();
+  const plat::Blend blend = plat::GetBlend();
+  plat::SetViewport(0, 0, 1, 1);
+  plat::SetBlend(plat::Blend::Alpha);
+  plat::SetScale(1, 1);
+  for (size_t i = static_cast<size_t>(part); i < pictures.size(); i += kWarmUpParts) {
+    // Fading in, then fully opaque.
+    for (float a : {0.5f, 1.0f}) {
+      plat::SetAlpha(a);
+      plat::DrawImage(pictures[i], 0, 0);
+    }
+  }
+  plat::SetViewport(vx, vy, vw, vh);
+  plat::SetColor(r, g, b);
+  plat::SetScale(sx, sy);
+  plat::SetAlpha(alpha);
+  plat::SetBlend(blend);
+}
+
 bool TStartScreen::DrawKept() {
   // The fade-in is drawn as it is; alpha is clamped to 1 when drawing.
   if (!keepScene || !(fade >= 1.0f)) return false;
@@ -285,4 +316,33 @@ int TStartScreen::Run() {
     if (plat::AppTerminate()) plat::EndProgram(0);
   }
   return result;
+}
+
+std::vector<std::string> TitleScreenFiles() {
+  std::vector<std::string> files;
+  for (const std::string& path : {std::string("gfx/startscreen/background-p2.png"),
+                                  std::string("gfx/startscreen/background-p1.jpg"),
+                                  PathBmpSSSky,
+                                  PathBmpCloud1,
+                                  PathBmpCloud2,
+                                  PathBmpCloud3,
+                                  PathBmpSSFrame,
+                                  std::string("gfx/startscreen/floravia.png"),
+                                  PathBmpSSBtNew,
+                                  PathBmpSSBtNew2,
+                                  PathBmpSSBtMyGardens,
+                                  PathBmpSSBtMyGardens2,
+                                  std::string("gfx/startscreen/onlineGallery.png"),
+                                  std::string("gfx/startscreen/onlineGallery2.png"),
+                                  PathBmpSSBtOptions,
+                                  PathBmpSSBtOptions2,
+                                  std::string("gfx/startscreen/moreGames.png"),
+                                  std::string("gfx/startscreen/moreGames2.png"),
+                                  std::string("gfx/startscreen/credits.png"),
+                                  std::string("gfx/startscreen/credits2.png"),
+                                  PathBmpSSBtExit,
+                                  PathBmpSSBtExit2}) {
+    files.push_back(bundleDir + path);
+  }
+  return files;
 }

@@ -68,6 +68,13 @@ class TStartScreen : public TTitleBackdrop {
   plat::ImageRef titleImage;
   std::vector<std::unique_ptr<TPrzycisk>> buttons;
   int selection = 0;
+  // Draws part `part` (0 to kWarmUpParts - 1) of the scene's pictures into
+  // one pixel at the top-left corner, in the drawing states the scene uses,
+  // so that their textures and the rasterizer's code for them are made
+  // before the first frame. The next full clear hides it; the drawing state
+  // is left as it was.
+  static constexpr int kWarmUpParts = 4;
+  void WarmUp(int part);
   // Tests: false draws every frame anew, as the kept scene must look.
   bool keepScene = true;
 
@@ -94,3 +101,6 @@ class TStartScreen : public TTitleBackdrop {
 };
 
 extern TStartScreen* sScreen;
+
+// The title screen's pictures as its constructor loads them, with bundleDir.
+std::vector<std::string> TitleScreenFiles();
