@@ -1,5 +1,7 @@
 // Frame time for N alpha-blended textured sprites: our batched GL layer
-// against SDL's own 2-D renderer (SDL_RenderCopy), offscreen, same run.
+// against SDL's own 2-D renderer (SDL_RenderCopy), offscreen, same run;
+// all from one texture, and from many textures in turn as a garden's
+// objects are drawn.
 // Each frame is cleared, drawn, and read back by one pixel so the GPU work
 // is finished inside the timing. Both sides sample the nearest texel (SDL's
 // default scale quality), so they do the same work per pixel.
@@ -20,7 +22,8 @@ namespace {
 
 constexpr int kSprite = 64;
 
-plat::Pixmap SpritePixels() {
+// Texture t of several: the same shape in its own colour.
+plat::Pixmap SpritePixels(int t = 0) {
   plat::Pixmap pm;
   pm.width = pm.height = kSprite;
   pm.hasAlpha = true;
@@ -31,7 +34,7 @@ plat::Pixmap SpritePixels() {
       std::uint8_t* p = pm.At(x, y);
       p[0] = static_cast<std::uint8_t>(40 + x * 3);
       p[1] = static_cast<std::uint8_t>(200 - y * 2);
-      p[2] = 90;
+      p[2] = static_cast<std::uint8_t>(90 + t * 2);
       p[3] = static_cast<std::uint8_t>(d >= 1 ? 0 : 255 * (1 - d));
     }
   return pm;
@@ -51,17 +54,23 @@ std::vector<Pos> Positions(int n) {
 
 void BM_Ours(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const int textures = static_cast<int>(state.range(1));
   plat::DisplayHandle h = plat::OpenDisplay(1024, 768, 0, 60);
   if (!h) {
     state.SkipWithError("no display");
     return;
   }
-  plat::ImageRef sprite = plat::ImageFromPixmap(SpritePixels(), plat::kNoImageFlags);
+  std::vector<plat::ImageRef> sprites;
+  for (int t = 0; t < textures; ++t) {
+    sprites.push_back(plat::ImageFromPixmap(SpritePixels(t), plat::kNoImageFlags));
+  }
   auto pos = Positions(n);
   plat::SetBlend(plat::Blend::Alpha);
   auto frame = [&] {
     plat::Cls();
-    for (const Pos& p : pos) plat::DrawImage(sprite, p.x, p.y);
+    for (size_t i = 0; i < pos.size(); ++i) {
+      plat::DrawImage(sprites[i % sprites.size()], pos[i].x, pos[i].y);
+    }
     benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
   };
   // The driver compiles its shaders on the first frames: keep that out.
@@ -73,6 +82,7 @@ void BM_Ours(benchmark::State& state) {
 
 void BM_SdlRenderer(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const int textures = static_cast<int>(state.range(1));
   SDL_Window* window =
       SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, 0);
   SDL_Renderer* renderer =
@@ -85,21 +95,25 @@ void BM_SdlRenderer(benchmark::State& state) {
   SDL_RendererInfo info;
   SDL_GetRendererInfo(renderer, &info);
   state.SetLabel(info.name);
-  plat::Pixmap pm = SpritePixels();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pm.rgba.data(), kSprite, kSprite, 32,
-                                                            kSprite * 4, SDL_PIXELFORMAT_RGBA32);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  SDL_FreeSurface(surface);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  std::vector<SDL_Texture*> texturesMade;
+  for (int t = 0; t < textures; ++t) {
+    plat::Pixmap pm = SpritePixels(t);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pm.rgba.data(), kSprite, kSprite, 32,
+                                                              kSprite * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    texturesMade.push_back(texture);
+  }
   auto pos = Positions(n);
   std::uint32_t pixel = 0;
   SDL_Rect one{0, 0, 1, 1};
   auto frame = [&] {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    for (const Pos& p : pos) {
-      SDL_FRect dst{p.x, p.y, static_cast<float>(kSprite), static_cast<float>(kSprite)};
-      SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    for (size_t i = 0; i < pos.size(); ++i) {
+      SDL_FRect dst{pos[i].x, pos[i].y, static_cast<float>(kSprite), static_cast<float>(kSprite)};
+      SDL_RenderCopyF(renderer, texturesMade[i % texturesMade.size()], nullptr, &dst);
     }
     SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     benchmark::DoNotOptimize(pixel);
@@ -107,17 +121,20 @@ void BM_SdlRenderer(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) frame();
   for (auto _ : state) frame();
   state.counters["sprites"] = n;
-  SDL_DestroyTexture(texture);
+  for (SDL_Texture* t : texturesMade) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
 }
 
-BENCHMARK(BM_Ours)->Arg(100)->Arg(500)->Arg(2000)->UseRealTime()->Repetitions(6)->Unit(
-    benchmark::kMillisecond);
+// Sprites, textures.
+void SpriteArgs(benchmark::internal::Benchmark* b) {
+  for (int textures : {1, 64}) {
+    for (int n : {100, 500, 2000}) b->Args({n, textures});
+  }
+}
+BENCHMARK(BM_Ours)->Apply(SpriteArgs)->UseRealTime()->Repetitions(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlRenderer)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(2000)
+    ->Apply(SpriteArgs)
     ->UseRealTime()
     ->Repetitions(6)
     ->Unit(benchmark::kMillisecond);
@@ -156,16 +173,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&n, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nsprites  ours ms/frame  SDL ms/frame  ours/SDL\n");
+  std::printf("\nsprites  textures  ours ms/frame  SDL ms/frame  ours/SDL\n");
   bool met = true;
-  for (int n : {100, 500, 2000}) {
-    std::string suffix = "/" + std::to_string(n);
-    auto ours = reporter.times.find("BM_Ours" + suffix);
-    auto sdl = reporter.times.find("BM_SdlRenderer" + suffix);
-    if (ours == reporter.times.end() || sdl == reporter.times.end()) continue;
-    double ratio = ours->second / sdl->second;
-    met = met && ratio <= 1.0;
-    std::printf("%7d  %13.3f  %12.3f  %8.2f\n", n, ours->second, sdl->second, ratio);
+  for (int textures : {1, 64}) {
+    for (int n : {100, 500, 2000}) {
+      std::string suffix = "/" + std::to_string(n) + "/" + std::to_string(textures);
+      auto ours = reporter.times.find("BM_Ours" + suffix);
+      auto sdl = reporter.times.find("BM_SdlRenderer" + suffix);
+      if (ours == reporter.times.end() || sdl == reporter.times.end()) continue;
+      double ratio = ours->second / sdl->second;
+      met = met && ratio <= 1.0;
+      std::printf("%7d  %8d  %13.3f  %12.3f  %8.2f\n", n, textures, ours->second, sdl->second,
+                  ratio);
+    }
   }
   std::printf("target ours/SDL <= 1 for every N: %s\n", met ? "met" : "NOT met");
   benchmark::Shutdown();

@@ -380,6 +380,18 @@ void DecodeFloor(double* out) {
   out[1] = static_cast<double>(bytes);
 }
 
+// out: ms to open the display, as start-up does before its first loading
+// frame; the eighteen loading frames after it wait for their sixtieth of a
+// second each, however quick the work between them.
+void DisplayOpenTime(double* out) {
+  const auto t0 = Clock::now();
+  SDL_Init(SDL_INIT_VIDEO);
+  plat::OpenDisplay(plat::kScreenWidth, plat::kScreenHeight, 0, 60);
+  plat::Cls();
+  plat::Flip();
+  out[0] = Seconds(t0, Clock::now()) * 1000;
+}
+
 // out: ms from the start of the process's start-up to its first title frame.
 void StartupTime(double* out) {
   const auto t0 = Clock::now();
@@ -625,6 +637,7 @@ int main(int argc, char** argv) {
     if (want("startup")) {
       record("startup", StartupTime);
       record("floor", DecodeFloor);
+      record("display", DisplayOpenTime);
     }
     if (want("enter")) {
       for (int n : {0, 2000}) {
