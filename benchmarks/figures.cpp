@@ -442,7 +442,7 @@ void EnterLeave(int objects, double* out) {
 // out: peak MiB at the first title frame, then after 2,000 objects drawn.
 void GameMemory(double* out) {
   StartUp(false);
-  for (int i = 0; i < 3; ++i) TitleFrame();
+  for (int i = 0; i < 15; ++i) TitleFrame();  // past the fade-in, as any visit to the editor
   out[0] = PeakRssMb();
   bgManager->LoadBackground("gfx/backgrounds/park");
   MakeGarden(2000);

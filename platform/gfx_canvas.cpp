@@ -17,6 +17,7 @@ void Canvas::Clear() {
     gfxi::DeleteFramebuffer(fbo_);
     GLuint tex = texture_;
     if (tex) glDeleteTextures(1, &tex);
+    gfxi::ForgetGlState();
   }
   // Ids of an older display died with its context.
   texture_ = fbo_ = 0;
@@ -56,6 +57,7 @@ bool Canvas::Begin() {
   }
   gfxi::SetTargetTopRowFirst(topRowFirst_);
   gfxi::ApplyGlState();
+  gfxi::SetDrawingIntoCanvas(true);
   drawing_ = true;
   return true;
 }
@@ -63,6 +65,7 @@ bool Canvas::Begin() {
 void Canvas::End() {
   if (!drawing_) return;
   gfxi::FlushBatch();
+  gfxi::SetDrawingIntoCanvas(false);
   drawing_ = false;
   drawn_ = true;
   gfxi::SetTargetTopRowFirst(false);

@@ -22,6 +22,7 @@ struct DrawState {
 DrawState gState;
 // The target is stored top row first (a canvas), as the window's is.
 bool gTopRowFirst = false;
+bool gInCanvas = false;
 
 struct Batch {
   std::vector<gfxi::Vertex> verts;
@@ -31,6 +32,11 @@ struct Batch {
 
 Batch gBatch;
 constexpr int kDrawsPerFlush = 1024;
+// What GL was last told by FlushBatch; forgotten whenever anything else may
+// have told it otherwise.
+const gfxi::Vertex* gArrays = nullptr;
+bool gTextured = false;
+GLuint gBound = 0;
 int gDrawsSinceFlush = 0;
 
 std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
@@ -66,8 +72,16 @@ std::array<std::uint8_t, 4> CurrentRgba() {
           static_cast<std::uint8_t>(std::lround(a * 255.0f))};
 }
 
+void ForgetGlState() {
+  gArrays = nullptr;
+  gTextured = false;
+  gBound = 0;
+}
+
 void ApplyGlState() {
+  ForgetGlState();
   if (!HaveDisplay()) return;
+  glDisable(GL_TEXTURE_2D);
   glViewport(0, 0, kScreenWidth, kScreenHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -91,6 +105,11 @@ void ApplyGlState() {
 
 void SetTargetTopRowFirst(bool topRowFirst) { gTopRowFirst = topRowFirst; }
 
+void SetDrawingIntoCanvas(bool inCanvas) {
+  gInCanvas = inCanvas;
+  gDrawsSinceFlush = 0;
+}
+
 void FrameShown() { gDrawsSinceFlush = 0; }
 
 void ResetDrawingState() {
@@ -108,22 +127,36 @@ void FlushBatch() {
     gBatch.verts.clear();
     return;
   }
+  // Only what changed since the last draw is told to GL: each call makes
+  // the driver check its whole state again before the next draw.
   const Vertex* v = gBatch.verts.data();
-  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
-  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
-  if (gBatch.texture) {
-    glEnable(GL_TEXTURE_2D);
+  if (v != gArrays) {
+    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
+    gArrays = v;
+  }
+  const bool textured = gBatch.texture != 0;
+  if (textured != gTextured) {
+    if (textured) {
+      glEnable(GL_TEXTURE_2D);
+    } else {
+      glDisable(GL_TEXTURE_2D);
+    }
+    gTextured = textured;
+  }
+  if (textured && gBatch.texture != gBound) {
     glBindTexture(GL_TEXTURE_2D, gBatch.texture);
-  } else {
-    glDisable(GL_TEXTURE_2D);
+    gBound = gBatch.texture;
   }
   glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(gBatch.verts.size()));
   gBatch.verts.clear();
-  // The software rasterizer keeps every draw of a frame until it is
-  // flushed: a thousand pictures of a garden redrawn at once would hold
-  // tens of megabytes. Handing them over in parts keeps that small.
-  if (++gDrawsSinceFlush >= kDrawsPerFlush) {
+  // The software rasterizer keeps every draw until it is flushed: a garden
+  // of thousands of pictures redrawn into a canvas at once would hold tens
+  // of megabytes. Handing them over in parts keeps that small (on screen
+  // the frame's present does it, and waiting there would cost frame time).
+  if (gInCanvas) ++gDrawsSinceFlush;
+  if (gDrawsSinceFlush >= kDrawsPerFlush) {
     glFinish();
     gDrawsSinceFlush = 0;
   }
@@ -195,6 +228,7 @@ GLuint EnsureTexture(TextureSlot& slot, const Pixmap& pm, bool filtered, bool mi
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pm.width, pm.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                bgra.data());
   glBindTexture(GL_TEXTURE_2D, gBatch.texture);
+  gBound = gBatch.texture;
   return slot.id;
 }
 
@@ -203,6 +237,7 @@ void ReleaseTexture(TextureSlot& slot) {
     FlushBatch();
     if (gBatch.texture == slot.id) gBatch.texture = 0;
     glDeleteTextures(1, &slot.id);
+    ForgetGlState();
   }
   slot.id = 0;
   slot.generation = -1;

@@ -55,12 +55,16 @@ void CurrentScale(float& sx, float& sy);
 // Drawing state back to what a new display starts with; sets GL up for it.
 void ResetDrawingState();
 void ApplyGlState();  // after a context switch or a render-target change
+// After GL calls of its own (binding, deleting textures) outside the batch.
+void ForgetGlState();
 // Rows of the render target from the top or from the bottom. The window's
 // back buffer keeps its top row first, framebuffer textures their bottom
 // row; the software rasterizer rounds a picture's filtering alike only in
 // targets of the same order, so canvases follow the logical surface's.
 void SetTargetTopRowFirst(bool topRowFirst);
 bool LogicalTargetTopRowFirst();
+// While a canvas is drawn into, its drawing goes to the rasterizer in parts.
+void SetDrawingIntoCanvas(bool inCanvas);
 
 // The render target is the logical 1024x768 surface: the back buffer when
 // the drawable has that size, else an offscreen framebuffer.

@@ -1,8 +1,8 @@
 // The full-screen preview of a saved garden, drawn as the editor draws it.
 #include "common/cursor.h"
 #include "common/shadowed_text.h"
-#include "garden/background.h"
 #include "garden/garden.h"
+#include "garden/garden_layer.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -52,8 +52,7 @@ int TSavesManager::StartGallery() {
       break;
     }
     plat::Cls();
-    bgManager->DrawBackground();
-    garden->DrawObjects();
+    DrawGardenScene();
     DrawShadowedText("Name: " + Selected()->name, 50, 50, bigFont, 0, 255, 255, 255);
     menu.Draw();
     cursor->Draw();
@@ -62,6 +61,7 @@ int TSavesManager::StartGallery() {
     if (plat::AppTerminate()) plat::EndProgram(0);
   }
   garden->RemoveObjects(1);
+  DropGardenLayer();
   plat::FlushMouse();
   plat::FlushKeys();
   return result;
