@@ -198,7 +198,7 @@ class Canvas {
   int generation_ = -1;
   bool drawn_ = false;
   bool drawing_ = false;
-  bool topRowFirst_ = true;  // rows kept in the order the screen keeps them
+  bool topRowFirst_ = true;  // drawn upside down for the window's row order
 };
 
 // ---------------------------------------------------------------- collisions

@@ -7,7 +7,7 @@ Canvas::~Canvas() { Clear(); }
 
 bool Canvas::Ready() const {
   return drawn_ && generation_ == gfxi::Generation() && texture_ &&
-         topRowFirst_ == gfxi::LogicalTargetTopRowFirst();
+         topRowFirst_ == gfxi::LogicalTargetIsWindow();
 }
 
 void Canvas::Clear() {
@@ -51,11 +51,11 @@ bool Canvas::Begin() {
     generation_ = gfxi::Generation();
   }
   gfxi::BindFramebuffer(fbo_);
-  if (topRowFirst_ != gfxi::LogicalTargetTopRowFirst()) {
+  if (topRowFirst_ != gfxi::LogicalTargetIsWindow()) {
     topRowFirst_ = !topRowFirst_;
     drawn_ = false;
   }
-  gfxi::SetTargetTopRowFirst(topRowFirst_);
+  gfxi::SetUpsideDownTarget(topRowFirst_);
   gfxi::ApplyGlState();
   gfxi::SetDrawingIntoCanvas(true);
   drawing_ = true;
@@ -68,7 +68,7 @@ void Canvas::End() {
   gfxi::SetDrawingIntoCanvas(false);
   drawing_ = false;
   drawn_ = true;
-  gfxi::SetTargetTopRowFirst(false);
+  gfxi::SetUpsideDownTarget(false);
   gfxi::BindLogicalTarget();
   gfxi::ApplyGlState();
 }

@@ -151,7 +151,7 @@ void BindLogicalTarget() {
   if (gDisplay.fn.bind) gDisplay.fn.bind(GL_FRAMEBUFFER, gDisplay.fbo);
 }
 
-bool LogicalTargetTopRowFirst() { return gDisplay.fbo == 0; }
+bool LogicalTargetIsWindow() { return gDisplay.fbo == 0; }
 
 GLuint MakeFramebuffer(GLuint texture) {
   if (!gOpen || !FboAvailable()) return 0;

@@ -20,8 +20,8 @@ struct DrawState {
 };
 
 DrawState gState;
-// The target is stored top row first (a canvas), as the window's is.
-bool gTopRowFirst = false;
+// A canvas drawn for the window: see SetUpsideDownTarget.
+bool gUpsideDown = false;
 bool gInCanvas = false;
 
 struct Batch {
@@ -59,7 +59,7 @@ void ApplyScissor() {
   }
   glEnable(GL_SCISSOR_TEST);
   int w = std::max(gState.vw, 0), h = std::max(gState.vh, 0);
-  glScissor(gState.vx, gTopRowFirst ? gState.vy : kScreenHeight - gState.vy - h, w, h);
+  glScissor(gState.vx, gUpsideDown ? gState.vy : kScreenHeight - gState.vy - h, w, h);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void ApplyGlState() {
   glViewport(0, 0, kScreenWidth, kScreenHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  if (gTopRowFirst) {
+  if (gUpsideDown) {
     glOrtho(0, kScreenWidth, 0, kScreenHeight, -1, 1);
   } else {
     glOrtho(0, kScreenWidth, kScreenHeight, 0, -1, 1);
@@ -103,7 +103,7 @@ void ApplyGlState() {
   ApplyScissor();
 }
 
-void SetTargetTopRowFirst(bool topRowFirst) { gTopRowFirst = topRowFirst; }
+void SetUpsideDownTarget(bool upsideDown) { gUpsideDown = upsideDown; }
 
 void SetDrawingIntoCanvas(bool inCanvas) {
   gInCanvas = inCanvas;

@@ -57,12 +57,13 @@ void ResetDrawingState();
 void ApplyGlState();  // after a context switch or a render-target change
 // After GL calls of its own (binding, deleting textures) outside the batch.
 void ForgetGlState();
-// Rows of the render target from the top or from the bottom. The window's
-// back buffer keeps its top row first, framebuffer textures their bottom
-// row; the software rasterizer rounds a picture's filtering alike only in
-// targets of the same order, so canvases follow the logical surface's.
-void SetTargetTopRowFirst(bool topRowFirst);
-bool LogicalTargetTopRowFirst();
+// The window's back buffer keeps its top row first, a framebuffer texture
+// its bottom row. The software rasterizer rounds a picture's filtering alike
+// only in targets of the same order, so a canvas standing for the window is
+// drawn upside down in GL's terms: its rows then come out as the window's.
+void SetUpsideDownTarget(bool upsideDown);
+// The logical surface is the window's back buffer (not a framebuffer).
+bool LogicalTargetIsWindow();
 // While a canvas is drawn into, its drawing goes to the rasterizer in parts.
 void SetDrawingIntoCanvas(bool inCanvas);
 

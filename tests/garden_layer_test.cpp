@@ -146,6 +146,13 @@ TEST_F(GardenLayerTest, KeptPictureMatchesDrawingAnewAfterEveryChange) {
       {"the display opened anew",
        // Textures die with the old display; the next test's set-up closes this one.
        [](GardenLayerTest&) { plat::OpenDisplay(plat::kScreenWidth, plat::kScreenHeight, 0, 60); }},
+      {"a window of another size: the screen drawn offscreen, then scaled",
+       [](GardenLayerTest&) { plat::OpenDisplay(800, 600, 0, 60); }},
+      {"a flower placed there",
+       [](GardenLayerTest&) {
+         palette->selectBrush(26);
+         garden->AddObject(620, 240);
+       }},
       {"the garden cleared", [](GardenLayerTest&) { garden->RemoveObjects(1); }},
       {"one object on the empty garden",
        [](GardenLayerTest&) {

@@ -56,7 +56,16 @@ class TitleKept : public testsupport::ScreenTest {
   std::unique_ptr<TStartScreen> screen_;
 };
 
-TEST_F(TitleKept, KeptSceneMatchesDrawingAnewWhileCloudsDriftAndButtonsLight) {
+// In a 1024x768 window the frame is drawn in the window's own buffer; in
+// any other size offscreen first, then scaled into the window.
+class TitleKeptSized : public TitleKept, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TitleKeptSized, KeptSceneMatchesDrawingAnewWhileCloudsDriftAndButtonsLight) {
+  if (GetParam() != plat::kScreenWidth) {
+    screen_.reset();
+    plat::OpenDisplay(GetParam(), GetParam() * 3 / 4, 0, 60);  // the next set-up closes it
+    screen_ = std::make_unique<TStartScreen>();
+  }
   ASSERT_TRUE(screen_->skyImage && screen_->cloudImage1 && screen_->titleImage);
   testsupport::PushMouseMove(5, 5);
   plat::PollEvents();
@@ -89,5 +98,7 @@ TEST_F(TitleKept, KeptSceneMatchesDrawingAnewWhileCloudsDriftAndButtonsLight) {
   }
   EXPECT_LT(screen_->clouds.clouds[2]->x, 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowWidths, TitleKeptSized, ::testing::Values(1024, 800));
 
 }  // namespace
