@@ -690,6 +690,14 @@ int main(int argc, char** argv) {
         "\nstart-up to the first title frame %.0f ms; one-thread decode of the same files"
         " %.0f ms (%.0f MB); ratio %.2fx (target <= 1.2x)\n",
         s, f, best("floor", 1) / 1e6, s / f);
+    // The nineteen loading frames are paced to 60 a second: no start-up
+    // shows its title before the display is open and 18 more frames passed.
+    const double open = best("display", 0);
+    const double paced = open + 18 * kFrameMs + f / 8;
+    std::printf(
+        "paced floor: opening the display %.0f ms + 18 loading frames %.0f ms + the"
+        " decoding spread over 8 cores %.0f ms = %.0f ms; ratio %.2fx\n",
+        open, 18 * kFrameMs, f / 8, paced, s / paced);
   }
   if (want("enter")) {
     for (int n : {0, 2000}) {

@@ -27,10 +27,18 @@ struct Job {
   std::shared_ptr<Entry> entry;
 };
 
-std::mutex gMutex;
-std::unordered_map<std::string, std::shared_ptr<Entry>> gTable;
-std::deque<Job> gQueue;
-int gWorkers = 0;
+// Made once and never destroyed: a decoding thread still at work while the
+// program ends must not find them gone.
+struct Shared {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<Entry>> table;
+  std::deque<Job> queue;
+  int workers = 0;
+};
+Shared& S() {
+  static Shared* shared = new Shared;
+  return *shared;
+}
 
 bool IsSound(const std::string& path) {
   return path.size() >= 4 && path.compare(path.size() - 4, 4, ".ogg") == 0;
@@ -40,13 +48,13 @@ void Work() {
   for (;;) {
     Job job;
     {
-      std::lock_guard<std::mutex> lock(gMutex);
-      if (gQueue.empty()) {
-        --gWorkers;
+      std::lock_guard<std::mutex> lock(S().mutex);
+      if (S().queue.empty()) {
+        --S().workers;
         return;
       }
-      job = std::move(gQueue.front());
-      gQueue.pop_front();
+      job = std::move(S().queue.front());
+      S().queue.pop_front();
     }
     std::shared_ptr<void> result = IsSound(job.path) ? prefetchi::DecodeSoundOnce(job.path)
                                                      : std::shared_ptr<void>(LoadPixmap(job.path));
@@ -60,18 +68,18 @@ void Work() {
 }  // namespace
 
 void PrefetchFiles(const std::vector<std::string>& paths) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(S().mutex);
   for (const std::string& path : paths) {
-    if (gTable.count(path)) continue;
+    if (S().table.count(path)) continue;
     auto entry = std::make_shared<Entry>();
-    gTable[path] = entry;
-    gQueue.push_back({path, entry});
+    S().table[path] = entry;
+    S().queue.push_back({path, entry});
   }
   // A few threads: the game's own thread goes on drawing meanwhile.
   const int cores = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
   const int wanted = std::min(4, cores - 1);
-  while (gWorkers < wanted && gWorkers < static_cast<int>(gQueue.size())) {
-    ++gWorkers;
+  while (S().workers < wanted && S().workers < static_cast<int>(S().queue.size())) {
+    ++S().workers;
     std::thread(Work).detach();
   }
 }
@@ -81,16 +89,16 @@ namespace prefetchi {
 bool Take(const std::string& path, std::shared_ptr<void>& result) {
   std::shared_ptr<Entry> entry;
   {
-    std::lock_guard<std::mutex> lock(gMutex);
-    auto it = gTable.find(path);
-    if (it == gTable.end()) return false;
+    std::lock_guard<std::mutex> lock(S().mutex);
+    auto it = S().table.find(path);
+    if (it == S().table.end()) return false;
     entry = std::move(it->second);
-    gTable.erase(it);
+    S().table.erase(it);
     // Not started yet: this thread decodes it now rather than wait.
-    auto queued =
-        std::find_if(gQueue.begin(), gQueue.end(), [&](const Job& j) { return j.entry == entry; });
-    if (queued != gQueue.end()) {
-      gQueue.erase(queued);
+    auto queued = std::find_if(S().queue.begin(), S().queue.end(),
+                               [&](const Job& j) { return j.entry == entry; });
+    if (queued != S().queue.end()) {
+      S().queue.erase(queued);
       return false;
     }
   }
