@@ -4,8 +4,8 @@
 #include "common/shadowed_text.h"
 #include "gallery/gallery_net.h"
 #include "gallery/online_gallery.h"
-#include "garden/background.h"
 #include "garden/garden.h"
+#include "garden/garden_layer.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "widgets/kvl_button.h"
@@ -40,8 +40,7 @@ int TOnlineGallery::StartGallery(const std::string& author, const std::string& n
     }
 
     plat::Cls();
-    bgManager->DrawBackground();
-    garden->DrawObjects();
+    DrawGardenScene();
     buttons.Draw();
     votes.Draw(1.0f);
     DrawShadowedText("Name: " + name, 50, 50, font, 0, 255, 255, 255);
@@ -54,6 +53,7 @@ int TOnlineGallery::StartGallery(const std::string& author, const std::string& n
   }
 
   garden->RemoveObjects(1);
+  DropGardenLayer();
   plat::FlushMouse();
   plat::FlushKeys();
   return result;
