@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -126,44 +127,97 @@ class SoundImpl : public Sound {
   unsigned chunkGeneration_ = 0;
 };
 
-// A streamed track: the mixer reads the file as it plays.
-class MusicImpl : public Sound {
- public:
-  explicit MusicImpl(std::string path) : path_(std::move(path)) {}
-  ~MusicImpl() override { Drop(); }
-  const std::string& Path() const override { return path_; }
-  bool Looping() const override { return true; }
-
-  Mix_Music* Music() {
-    if (!gDevice.open) return nullptr;
-    if (music_ && generation_ == gDevice.generation) return music_;
-    Drop();
-    music_ = Mix_LoadMUS(path_.c_str());
-    generation_ = gDevice.generation;
-    return music_;
-  }
-  void Drop() {
-    if (music_) Mix_FreeMusic(music_);
-    music_ = nullptr;
-  }
-
- private:
-  std::string path_;
-  Mix_Music* music_ = nullptr;
-  unsigned generation_ = 0;
-};
-
-// The track on the mixer's music stream, held while it plays.
-struct MusicSlot {
-  std::uint64_t play = 0;
-  std::shared_ptr<MusicImpl> music;
-};
-MusicSlot gMusic;
-
 int MixerVolume(float volume) {
   if (!(volume > 0.0f)) return 0;  // NaN too
   if (volume >= 1.0f) return MIX_MAX_VOLUME;
   return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
+
+// A streamed track: only its name is held; it is decoded as it plays.
+class MusicImpl : public Sound {
+ public:
+  explicit MusicImpl(std::string path) : path_(std::move(path)) {}
+  const std::string& Path() const override { return path_; }
+  bool Looping() const override { return true; }
+
+ private:
+  std::string path_;
+};
+
+// The playing track, decoded by libvorbisfile on the mixer's thread a
+// callback's worth at a time and converted to the device's format. The
+// game's thread touches it only while it is unhooked from the mixer.
+class MusicStream {
+ public:
+  static std::unique_ptr<MusicStream> Open(const std::string& path, float volume) {
+    auto m = std::unique_ptr<MusicStream>(new MusicStream);
+    if (ov_fopen(path.c_str(), &m->file_) != 0) return nullptr;
+    m->opened_ = true;
+    vorbis_info* info = ov_info(&m->file_, -1);
+    if (!info || info->channels <= 0 || info->rate <= 0) return nullptr;
+    m->convert_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
+                                     static_cast<int>(info->rate), gDevice.format,
+                                     static_cast<Uint8>(gDevice.channels), gDevice.freq);
+    if (!m->convert_) return nullptr;
+    m->SetVolume(volume);
+    return m;
+  }
+  ~MusicStream() {
+    if (convert_) SDL_FreeAudioStream(convert_);
+    if (opened_) ov_clear(&file_);
+  }
+
+  void SetVolume(float volume) { volume_ = MixerVolume(volume); }
+
+  // The mixer has filled `out` with silence; the track is mixed over it.
+  static void SDLCALL Fill(void* self, Uint8* out, int len) {
+    auto* m = static_cast<MusicStream*>(self);
+    while (SDL_AudioStreamAvailable(m->convert_) < len && m->Decode()) {
+    }
+    m->buffer_.resize(static_cast<std::size_t>(len));
+    const int got = SDL_AudioStreamGet(m->convert_, m->buffer_.data(), len);
+    if (got > 0) {
+      SDL_MixAudioFormat(out, m->buffer_.data(), gDevice.format, static_cast<Uint32>(got),
+                         m->volume_.load());
+    }
+  }
+
+ private:
+  MusicStream() = default;
+
+  // One piece of the track into the converter, back at its start at the
+  // end; false once nothing more can come (a broken or empty file).
+  bool Decode() {
+    char pcm[8192];
+    for (int tries = 0; tries < 4; ++tries) {
+      int link = 0;
+      const long got =
+          ov_read(&file_, pcm, sizeof pcm, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &link);
+      if (got > 0) return SDL_AudioStreamPut(convert_, pcm, static_cast<int>(got)) == 0;
+      if (got == 0 && ov_pcm_seek(&file_, 0) != 0) return false;
+      // A hole in the data (got < 0) is skipped, as a player would.
+    }
+    return false;
+  }
+
+  OggVorbis_File file_{};
+  bool opened_ = false;
+  SDL_AudioStream* convert_ = nullptr;
+  std::atomic<int> volume_{0};
+  std::vector<Uint8> buffer_;
+};
+
+// The track on the mixer's music hook.
+struct MusicSlot {
+  std::uint64_t play = 0;
+  std::unique_ptr<MusicStream> stream;
+};
+MusicSlot gMusic;
+
+// Takes the track off the mixer; the hook's call in progress, if any, ends first.
+void UnhookMusic() {
+  if (gDevice.open) Mix_HookMusic(nullptr, nullptr);
+  gMusic.stream.reset();
 }
 
 class ChannelImpl : public Channel {
@@ -215,25 +269,24 @@ class MusicChannel : public Channel {
 
   void SetVolume(float volume) override {
     volume_ = volume;
-    if (Mine()) Mix_VolumeMusic(MixerVolume(volume));
+    if (Mine()) gMusic.stream->SetVolume(volume);
   }
   float Volume() const override { return volume_; }
   void Stop() override {
-    if (Mine()) {
-      Mix_HaltMusic();
-      gMusic.music.reset();
-    }
+    if (Mine()) UnhookMusic();
     stopped_ = true;
   }
   bool Playing() const override {
     if (stopped_ || gMusic.play != play_) return false;
     // Without a device the track "plays" until stopped, as it loops.
-    return onMixer_ ? gDevice.open && Mix_PlayingMusic() != 0 : true;
+    return onMixer_ ? Mine() : true;
   }
   const SoundRef& Source() const override { return source_; }
 
  private:
-  bool Mine() const { return !stopped_ && onMixer_ && gDevice.open && gMusic.play == play_; }
+  bool Mine() const {
+    return !stopped_ && onMixer_ && gDevice.open && gMusic.play == play_ && gMusic.stream;
+  }
 
   SoundRef source_;
   float volume_;
@@ -244,14 +297,16 @@ class MusicChannel : public Channel {
 
 ChannelRef PlayMusicStream(const SoundRef& sound, const std::shared_ptr<MusicImpl>& music,
                            float volume) {
-  Mix_Music* m = music->Music();
-  if (gDevice.open) Mix_HaltMusic();
-  gMusic = MusicSlot{++gLastPlay, nullptr};
+  UnhookMusic();
+  gMusic.play = ++gLastPlay;
   bool onMixer = false;
-  if (m) {
-    Mix_VolumeMusic(MixerVolume(volume));
-    onMixer = Mix_PlayMusic(m, -1) == 0;
-    if (onMixer) gMusic.music = music;
+  if (gDevice.open) {
+    // Opening reads only the headers: starting a track costs no frame.
+    gMusic.stream = MusicStream::Open(music->Path(), volume);
+    if (gMusic.stream) {
+      Mix_HookMusic(&MusicStream::Fill, gMusic.stream.get());
+      onMixer = true;
+    }
   }
   return std::make_shared<MusicChannel>(sound, volume, gMusic.play, onMixer);
 }
@@ -398,9 +453,7 @@ void InitAudio() {
 
 void ShutdownAudio() {
   if (gDevice.open) {
-    Mix_HaltMusic();
-    if (gMusic.music) gMusic.music->Drop();
-    gMusic.music.reset();
+    UnhookMusic();
     Mix_HaltChannel(-1);
     for (auto& slot : gSlots) {
       if (slot.sound) slot.sound->DropChunk();
