@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcairo2-dev fonts-comic-neue fonts-dejavu-core
   libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth openbox xdotool x11-utils imagemagick
+  xvfb xauth openbox xdotool x11-utils imagemagick curl
   clang libclang-rt-14-dev
   python3 locales
 )

@@ -1,0 +1,339 @@
+# Shared by the real-window player runs (sourced, not run): a private X
+# display with a window manager, a copy of the application folder, fresh
+# per-user folders, the gallery server on loopback, and the game driven with
+# xdotool. Positions are always given on the game's 1024x768 surface; in
+# full screen they are mapped to the letterboxed window, and screenshots
+# are mapped back, so one probe works in both modes.
+#
+# Needs: FLORAVIA_BIN_DIR (the built application's MacOS folder). Screenshots
+# go to FLORAVIA_BUILD_DIR (kept by CI) as smoke-<run>-<nn>-<step>.png.
+
+BIN_DIR=${FLORAVIA_BIN_DIR:?}
+OUT_DIR=${FLORAVIA_BUILD_DIR:-$(mktemp -d)}
+IM_CONVERT=/usr/bin/convert  # the real ImageMagick, whatever PATH says
+SCREEN_W=1280 SCREEN_H=1024  # larger than the surface, so full screen shows as such
+WAIT_TRIES=${WAIT_TRIES:-160}  # about 40 s for each awaited screen
+
+RUN=${RUN:?set RUN to the name of the run before sourcing}
+work=$(mktemp -d)
+pids=()
+game=""
+WID=""
+FULL=0
+shot_no=0
+
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Any command that fails unchecked stops the run with its line.
+set -E
+trap 'fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
+
+log() { echo "$RUN: [${SECONDS}s] $*"; }
+
+fail() {
+  echo "$RUN: FAILED: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$OUT_DIR/smoke-$RUN-failure.png" 2>/dev/null &&
+      echo "$RUN: screenshot $OUT_DIR/smoke-$RUN-failure.png" >&2
+  fi
+  for f in "$work"/game.err "$work"/game.out; do
+    [ -s "$f" ] && { echo "--- ${f##*/}:" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+# --- display, application, folders, server ---------------------------------
+
+start_display() {
+  command -v openbox >/dev/null || fail "openbox is needed"
+  # Xvfb picks a free display itself and says which.
+  Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp \
+    3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$work/display")"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  # The more-games page goes to a stand-in browser that notes the address.
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened-urls" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  : >"$work/opened-urls"
+}
+
+# A copy of the application folder, so its settings and resources can be
+# changed without touching the build: APP, APP_RES.
+copy_app() {
+  APP=$work/Floravia.app
+  rm -rf "$APP"
+  cp -r "$BIN_DIR/../.." "$APP"
+  APP_RES=$APP/Contents/Resources
+}
+
+# Sets key=value in the copy's settings.ini.
+set_setting() {
+  local file=$APP_RES/settings.ini
+  { grep -v "^$1=" "$file" || true; } >"$file.new"
+  printf '%s=%s\n' "$1" "$2" >>"$file.new"
+  mv "$file.new" "$file"
+}
+
+# An empty home folder: HOME_DIR, DATA (its gardens and options).
+fresh_home() {
+  HOME_DIR=$work/home-$1
+  rm -rf "$HOME_DIR"
+  mkdir -p "$HOME_DIR"
+  DATA=$HOME_DIR/Library/Preferences/Floravia/data
+}
+
+# The gallery server on a free loopback port with an empty store: GALLERY
+# (host:port).
+start_gallery() {
+  local server=${FLORAVIA_GALLERY_BIN:-} port gpid
+  [ -x "$server" ] || fail "no gallery server at '$server'"
+  for _ in $(seq 20); do
+    port=$((20000 + RANDOM % 40000))
+    rm -rf "$work/gallery"
+    "$server" --port "$port" --data "$work/gallery" 2>"$work/gallery.log" &
+    gpid=$!
+    for _ in $(seq 50); do
+      grep -q "serving" "$work/gallery.log" && break
+      kill -0 "$gpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if grep -q "serving" "$work/gallery.log"; then
+      pids+=($gpid)
+      GALLERY=127.0.0.1:$port
+      return 0
+    fi
+    wait "$gpid" 2>/dev/null || true
+  done
+  fail "the gallery server did not start: $(cat "$work/gallery.log")"
+}
+
+gallery_get() { curl -sS --max-time 10 "http://$GALLERY/community/floravia/$1"; }
+# One page of the gallery's list: sort date, popularity or rating; owner 0
+# for everyone's gardens.
+page_list() { gallery_get "gallery_download.php?page=${3:-1}&sort=$1&rated=1&csum=${2:-0}"; }
+
+# --- the game ----------------------------------------------------------------
+
+start_game() {
+  local exe=$1
+  : >"$work/game.out"
+  : >"$work/game.err"
+  HOME=$HOME_DIR PATH="$work/bin:$PATH" SDL_AUDIODRIVER=dummy \
+    "$APP/Contents/MacOS/$exe" >"$work/game.out" 2>"$work/game.err" &
+  game=$!
+  pids+=($game)
+  WID=""
+}
+
+alive() { kill -0 "$game" 2>/dev/null; }
+
+# Waits for the game to end; fails unless with the given status.
+wait_exit() {
+  local want=$1 status=0
+  for _ in $(seq 80); do alive || break; sleep 0.25; done
+  alive && fail "the game did not end"
+  wait "$game" || status=$?
+  [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
+}
+
+# The game's window, made anew when the display mode changes; FULL is 1 when
+# it covers the screen.
+find_window() {
+  local ids geometry
+  for _ in $(seq 120); do
+    alive || fail "the game ended early"
+    ids=$(xdotool search --onlyvisible --name '^Floravia$' 2>/dev/null || true)
+    if [ -n "$ids" ]; then
+      WID=$(tail -1 <<<"$ids")
+      geometry=$(xdotool getwindowgeometry "$WID" 2>/dev/null | sed -n 's/ *Geometry: //p')
+      case "$geometry" in
+        ${SCREEN_W}x${SCREEN_H}) FULL=1 ;;
+        1024x768) FULL=0 ;;
+        *) geometry="" ;;
+      esac
+      if [ -n "$geometry" ]; then
+        xdotool windowfocus --sync "$WID" 2>/dev/null || true
+        return 0
+      fi
+    fi
+    sleep 0.25
+  done
+  fail "no game window"
+}
+
+# Waits until the window is full screen (1) or a 1024x768 window (0).
+wait_mode() {
+  for _ in $(seq 80); do
+    find_window
+    [ "$FULL" = "$1" ] && return 0
+    sleep 0.25
+  done
+  fail "the window did not become $([ "$1" = 1 ] && echo full screen || echo a window)"
+}
+
+# Surface position to window position: full screen scales the surface by
+# 1.25 into 1280x960 between bars of 32 px.
+at() {
+  if [ "$FULL" = 1 ]; then echo "$(($1 * 5 / 4)) $((32 + $2 * 5 / 4))"; else echo "$1 $2"; fi
+}
+
+# The window as the 1024x768 surface, into $work/shot.png (or $1).
+shot() {
+  local out=${1:-$work/shot.png}
+  import -window "$WID" "$work/raw.png" 2>/dev/null || return 1
+  if [ "$FULL" = 1 ]; then
+    "$IM_CONVERT" "$work/raw.png" -crop 1280x960+0+32 +repage -resize '1024x768!' "$out"
+  else
+    cp "$work/raw.png" "$out"
+  fi
+}
+
+# Keeps the last screenshot as an artifact.
+keep() {
+  shot_no=$((shot_no + 1))
+  KEPT=$OUT_DIR/$(printf 'smoke-%s-%02d-%s.png' "$RUN" "$shot_no" "$1")
+  cp "$work/shot.png" "$KEPT"
+}
+
+# r g b of a surface pixel in the last screenshot (or in $3).
+rgb() {
+  "$IM_CONVERT" "${3:-$work/shot.png}" -format \
+    "%[fx:int(255*p{$1,$2}.r+.5)] %[fx:int(255*p{$1,$2}.g+.5)] %[fx:int(255*p{$1,$2}.b+.5)]" info:
+}
+# True when the pixel passes an arithmetic test on r, g and b, e.g.
+# px 400 210 'g > 100 && g > r + 30'.
+px() {
+  local r g b
+  read -r r g b <<<"$(rgb "$1" "$2")"
+  ((${3}))
+}
+# Mean r g b of a box (x y w h) in the last screenshot.
+mean_rgb() {
+  "$IM_CONVERT" "$work/shot.png" -crop "$3x$4+$1+$2" +repage -scale '1x1!' \
+    -format '%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]' info:
+}
+# Pixels of a box (x y w h) passing an awk test on r, g and b.
+count_px() {
+  "$IM_CONVERT" "${6:-$work/shot.png}" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+    awk -F'[(,)]' "NR > 1 { r = \$3; g = \$4; b = \$5; if ($5) n++ } END { print n + 0 }"
+}
+# Lines of light text in a box (x y w h): runs of rows holding near-white
+# pixels, gaps of up to 3 rows (dots, accents) inside a line.
+text_rows() {
+  "$IM_CONVERT" "${5:-$work/shot.png}" -crop "$3x$4+$1+$2" +repage -colorspace gray \
+    -threshold 80% -scale "1x$4!" -depth 8 txt:- |
+    awk -F'[(,)]' 'BEGIN { gap = 99 } NR > 1 {
+      if ($3 > 0) { if (gap > 3) n++; gap = 0 } else gap++ } END { print n + 0 }'
+}
+# Mean absolute difference (0 to 1) of two pictures of one size.
+picture_diff() {
+  # compare's status tells only whether they differ.
+  { compare -metric MAE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
+}
+
+# Waits until a test (shell code over the last screenshot) passes.
+wait_for() {
+  local what=$1 test=$2
+  for _ in $(seq "$WAIT_TRIES"); do
+    alive || fail "the game ended while waiting for $what"
+    if shot 2>/dev/null && eval "$test"; then return 0; fi
+    sleep 0.25
+  done
+  shot 2>/dev/null || true
+  fail "no $what"
+}
+
+# --- input ----------------------------------------------------------------------
+
+move() {
+  local x y
+  read -r x y <<<"$(at "$1" "$2")"
+  xdotool mousemove --window "$WID" "$x" "$y"
+}
+# Buttons act while the left button is held: hold it for many frames, also
+# on a busy machine. A button that fired flushes the mouse, so it fires once.
+press() {
+  move "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.35
+  xdotool mouseup 1
+  sleep 0.25
+}
+# A short click, for placing: a flower is planted again every 200 ms held.
+click() {
+  move "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.3
+}
+drag() {
+  move "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  move "$3" "$4"
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+}
+# A key press the way a keyboard sends it.
+tap() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  sleep 0.2
+}
+type_text() {
+  xdotool type --delay 120 "$1"
+  sleep 0.3
+}
+
+# --- screens every run meets ---------------------------------------------------
+
+# The solid green of New garden or, while the mouse is over that one, of
+# Options; not while the screen still fades in.
+is_title() {
+  local solid='r < 80 && g > 110 && g > r + 50 && b < 70'
+  px 400 245 "$solid" || px 400 505 "$solid"
+}
+# The wooden frame of the layout chooser.
+is_chooser() { px 125 300 'r > 80 && r > b + 40'; }
+# The editor's blue Main menu button.
+is_editor() { px 180 740 'b > r + 60'; }
+# A dialog's brown board behind the options.
+is_options() { px 380 420 'r < 130 && r > b + 20 && g < 100'; }
+
+# From the start to the title screen: the intro clears to the loading
+# screen's colour, Space skips it.
+start_to_title() {
+  find_window
+  wait_for "intro" 'px 900 50 "r > 170 && r < 190 && g > 190 && g < 210 && b > 210 && b < 230"'
+  tap space
+  wait_for "title screen" is_title
+}
+
+# Title, New garden, the chooser's first layout, the editor.
+new_garden_first_layout() {
+  press 500 230
+  wait_for "layout chooser" is_chooser
+  press 566 707  # Load
+  wait_for "editor" is_editor
+}
+
+exit_from_title() {
+  press 500 715
+  wait_exit 0
+}
