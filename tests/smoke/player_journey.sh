@@ -24,21 +24,12 @@ fresh_home player
 # Garden lines without the line ends; objects as "id x y", sorted.
 sav_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
 objects() { tr -d '\r' <"$1" | sed -n '4,$p' | tr '?' ' ' | sort -n; }
-option() { tr -d '\r' <"$DATA/options.ini" | sed -n "s/^$1=//p"; }
 # Whole percent of a volume written as "20.000000000000000".
 option_percent() { option "$1" | cut -d. -f1; }
 wait_file() {
   for _ in $(seq 120); do [ -s "$1" ] && return 0; sleep 0.25; done
   fail "no file $1"
 }
-# Button bodies, clear of their words.
-green='g > 110 && g > r + 40'
-red='r > 150 && r > g + 60'
-board='r >= 60 && r <= 90 && g >= 44 && g <= 70 && b <= 50'
-# The save question: Yes (green) beside No (red).
-is_question() { px 340 362 "$green" && px 470 362 "$red"; }
-# The name box: its OK where No stood, and the board where Yes stood.
-is_name_box() { px 470 362 "$green" && px 340 362 "$board"; }
 # The saves browser's panel between the columns, once faded in.
 is_browser() { px 512 600 "$board"; }
 # The pink frame of the selected thumbnail in a cell (1 or 2).
@@ -46,7 +37,7 @@ is_selected() { px $((364 + ($1 - 1) * 296)) 148 'r > 200 && r > b'; }
 # A thumbnail cell of the browser against a thumbnail file: MAE of the
 # visible picture, inside the frame.
 cell_diff() {
-  "$IM_CONVERT" "$work/shot.png" -crop "216x152+$((256 + ($1 - 1) * 296))+170" +repage "$work/cell.png"
+  "$IM_CONVERT" "$SHOT" -crop "216x152+$((256 + ($1 - 1) * 296))+170" +repage "$work/cell.png"
   "$IM_CONVERT" "$2" -crop 216x152+20+20 +repage "$work/thumb.png"
   picture_diff "$work/cell.png" "$work/thumb.png"
 }
@@ -93,7 +84,7 @@ for x in 560 630 700 770; do click "$x" 665; done
 away
 wait_for "garden without the help" 'px 740 260 "g > r + 30"'
 keep garden
-cp "$work/shot.png" "$work/garden.png"
+cp "$SHOT" "$work/garden.miff"
 [ "$(balloon_px)" -gt 100 ] || fail "no balloons at (700, 520)"
 
 press 700 735    # the shovel
@@ -144,9 +135,10 @@ done <<<"$want"
 # screenshot taken before the shovel, less the balloons.
 [ "$(identify -format '%wx%h' "$DATA/save1.png")" = 256x192 ] || fail "thumbnail size"
 "$IM_CONVERT" "$DATA/save1.png" -crop 120x100+62+57 +repage "$work/a.png"
-"$IM_CONVERT" "$work/garden.png" -resize '256x192!' -crop 120x100+62+57 +repage "$work/b.png"
+"$IM_CONVERT" "$work/garden.miff" -resize '256x192!' -crop 120x100+62+57 +repage "$work/b.png"
 d=$(picture_diff "$work/a.png" "$work/b.png")
-below "$d" 0.08 || fail "the thumbnail is not the garden (difference $d)"
+below "$d" 0.035 || fail "the thumbnail is not the garden (difference $d)"
+log "  picture difference $d"
 cp "$DATA/save1.png" "$OUT_DIR/smoke-$RUN-thumbnail.png"
 before=$(objects "$sav")
 log "saved: data/save1.sav, 9 objects, thumbnail"
@@ -158,7 +150,8 @@ sleep 0.3
 shot
 keep my-gardens
 d=$(cell_diff 1 "$DATA/save1.png")
-below "$d" 0.08 || fail "the first cell does not show the thumbnail (difference $d)"
+below "$d" 0.025 || fail "the first cell does not show the thumbnail (difference $d)"
+log "  picture difference $d"
 
 click 364 246
 wait_for "selected thumbnail" 'is_selected 1'
@@ -179,10 +172,7 @@ away
 wait_for "the third grass" grass_changed
 press 946 535; press 70 317; click 700 520      # balloons again
 stamp=$(md5sum <"$sav")
-press 100 742
-wait_for "save question" is_question
-press 365 345
-wait_for "name box" is_name_box
+to_name_box
 # The box holds the garden's name: light text on the board.
 [ "$(count_px 400 255 200 40 'r > 200 && g > 200 && b > 200')" -gt 40 ] || fail "the name box is empty"
 keep name-kept
@@ -201,10 +191,7 @@ log "reopened, grass and balloons added, saved again into data/save1.sav"
 # --- a second garden, deleted ------------------------------------------------------
 new_garden_first_layout
 press 946 535; press 83 440; click 500 450      # one gnome
-press 100 742
-wait_for "save question" is_question
-press 365 345
-wait_for "name box" is_name_box
+to_name_box
 type_text "Spare"
 press 494 347
 wait_file "$DATA/save2.sav"
@@ -217,7 +204,8 @@ wait_for "saves browser" is_browser
 sleep 0.3
 shot
 d=$(cell_diff 2 "$DATA/save2.png")
-below "$d" 0.08 || fail "the second cell does not show the second garden (difference $d)"
+below "$d" 0.025 || fail "the second cell does not show the second garden (difference $d)"
+log "  picture difference $d"
 click 660 246
 wait_for "second thumbnail selected" 'is_selected 2'
 press 115 450    # Delete

@@ -12,7 +12,7 @@ BIN_DIR=${FLORAVIA_BIN_DIR:?}
 OUT_DIR=${FLORAVIA_BUILD_DIR:-$(mktemp -d)}
 IM_CONVERT=/usr/bin/convert  # the real ImageMagick, whatever PATH says
 SCREEN_W=1280 SCREEN_H=1024  # larger than the surface, so full screen shows as such
-WAIT_TRIES=${WAIT_TRIES:-160}  # about 40 s for each awaited screen
+WAIT_SECONDS=${WAIT_SECONDS:-40}  # for each awaited screen
 
 RUN=${RUN:?set RUN to the name of the run before sourcing}
 work=$(mktemp -d)
@@ -21,6 +21,7 @@ game=""
 WID=""
 FULL=0
 shot_no=0
+rm -f "$OUT_DIR/smoke-$RUN-"*.png  # the last run's
 
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
@@ -30,7 +31,7 @@ cleanup() {
 trap cleanup EXIT
 # Any command that fails unchecked stops the run with its line.
 set -E
-trap 'fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
+trap '[ "$BASH_SUBSHELL" != 0 ] || fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
 
 log() { echo "$RUN: [${SECONDS}s] $*"; }
 
@@ -60,9 +61,15 @@ start_display() {
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  # The more-games page goes to a stand-in browser that notes the address.
+  # Web pages go to a stand-in browser that notes the address and the size
+  # of the game's window at that moment.
   mkdir -p "$work/bin"
-  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened-urls" >"$work/bin/xdg-open"
+  cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+size=\$(xdotool search --onlyvisible --name '^Floravia\$' getwindowgeometry %@ 2>/dev/null |
+  sed -n 's/ *Geometry: //p' | tail -1)
+echo "\$1 \$size" >>"$work/opened-urls"
+EOF
   chmod +x "$work/bin/xdg-open"
   : >"$work/opened-urls"
 }
@@ -91,6 +98,14 @@ fresh_home() {
   mkdir -p "$HOME_DIR"
   DATA=$HOME_DIR/Library/Preferences/Floravia/data
 }
+
+# An options file as the game writes it: full screen 0 or 1, help 0 or 1.
+write_options() {
+  mkdir -p "$DATA"
+  printf 'fullScreen=%s\r\nsoundVol=50\r\nmusicVol=50\r\nhelpShow=%s\r\nuserName=undefined\r\n' \
+    "$1" "$2" >"$DATA/options.ini"
+}
+option() { tr -d '\r' <"$DATA/options.ini" | sed -n "s/^$1=//p"; }
 
 # The gallery server on a free loopback port with an empty store: GALLERY
 # (host:port).
@@ -187,14 +202,14 @@ at() {
   if [ "$FULL" = 1 ]; then echo "$(($1 * 5 / 4)) $((32 + $2 * 5 / 4))"; else echo "$1 $2"; fi
 }
 
-# The window as the 1024x768 surface, into $work/shot.png (or $1).
+# The window as the 1024x768 surface, into $SHOT (MIFF: quick to write).
+SHOT=$work/shot.miff
 shot() {
-  local out=${1:-$work/shot.png}
-  import -window "$WID" "$work/raw.png" 2>/dev/null || return 1
+  import -window "$WID" "$work/raw.miff" 2>/dev/null || return 1
   if [ "$FULL" = 1 ]; then
-    "$IM_CONVERT" "$work/raw.png" -crop 1280x960+0+32 +repage -resize '1024x768!' "$out"
+    "$IM_CONVERT" "$work/raw.miff" -crop 1280x960+0+32 +repage -scale '1024x768!' "$SHOT"
   else
-    cp "$work/raw.png" "$out"
+    mv "$work/raw.miff" "$SHOT"
   fi
 }
 
@@ -202,12 +217,12 @@ shot() {
 keep() {
   shot_no=$((shot_no + 1))
   KEPT=$OUT_DIR/$(printf 'smoke-%s-%02d-%s.png' "$RUN" "$shot_no" "$1")
-  cp "$work/shot.png" "$KEPT"
+  "$IM_CONVERT" "$SHOT" "$KEPT"
 }
 
 # r g b of a surface pixel in the last screenshot (or in $3).
 rgb() {
-  "$IM_CONVERT" "${3:-$work/shot.png}" -format \
+  "$IM_CONVERT" "${3:-$SHOT}" -format \
     "%[fx:int(255*p{$1,$2}.r+.5)] %[fx:int(255*p{$1,$2}.g+.5)] %[fx:int(255*p{$1,$2}.b+.5)]" info:
 }
 # True when the pixel passes an arithmetic test on r, g and b, e.g.
@@ -219,18 +234,18 @@ px() {
 }
 # Mean r g b of a box (x y w h) in the last screenshot.
 mean_rgb() {
-  "$IM_CONVERT" "$work/shot.png" -crop "$3x$4+$1+$2" +repage -scale '1x1!' \
+  "$IM_CONVERT" "$SHOT" -crop "$3x$4+$1+$2" +repage -scale '1x1!' \
     -format '%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]' info:
 }
 # Pixels of a box (x y w h) passing an awk test on r, g and b.
 count_px() {
-  "$IM_CONVERT" "${6:-$work/shot.png}" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+  "$IM_CONVERT" "${6:-$SHOT}" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
     awk -F'[(,)]' "NR > 1 { r = \$3; g = \$4; b = \$5; if ($5) n++ } END { print n + 0 }"
 }
 # Lines of light text in a box (x y w h): runs of rows holding near-white
 # pixels, gaps of up to 3 rows (dots, accents) inside a line.
 text_rows() {
-  "$IM_CONVERT" "${5:-$work/shot.png}" -crop "$3x$4+$1+$2" +repage -colorspace gray \
+  "$IM_CONVERT" "${5:-$SHOT}" -crop "$3x$4+$1+$2" +repage -colorspace gray \
     -threshold 80% -scale "1x$4!" -depth 8 txt:- |
     awk -F'[(,)]' 'BEGIN { gap = 99 } NR > 1 {
       if ($3 > 0) { if (gap > 3) n++; gap = 0 } else gap++ } END { print n + 0 }'
@@ -243,11 +258,11 @@ picture_diff() {
 
 # Waits until a test (shell code over the last screenshot) passes.
 wait_for() {
-  local what=$1 test=$2
-  for _ in $(seq "$WAIT_TRIES"); do
+  local what=$1 test=$2 deadline=$((SECONDS + WAIT_SECONDS))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     alive || fail "the game ended while waiting for $what"
     if shot 2>/dev/null && eval "$test"; then return 0; fi
-    sleep 0.25
+    sleep 0.2
   done
   shot 2>/dev/null || true
   fail "no $what"
@@ -301,6 +316,42 @@ type_text() {
   sleep 0.3
 }
 
+# --- message boxes --------------------------------------------------------------
+
+# The game's message box: a dialog window titled Floravia; its title's
+# encoding keeps xdotool's name search from matching it, so the window
+# manager's client list is read: BOX.
+find_message_box() {
+  local w
+  for _ in $(seq 120); do
+    alive || fail "the game ended before its message box"
+    for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' || true); do
+      if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG &&
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Floravia ]; then
+        BOX=$w
+        return 0
+      fi
+    done
+    sleep 0.25
+  done
+  fail "no message box"
+}
+
+# Clicks the message box's button: the lowest band of rows down the box's
+# middle column that differs from its background.
+answer_message_box() {
+  local w h y
+  sleep 0.3  # drawn
+  import -window "$BOX" "$work/box.png"
+  read -r w h <<<"$(identify -format '%w %h' "$work/box.png")"
+  y=$("$IM_CONVERT" "$work/box.png" -crop "1x$h+$((w / 2))+0" +repage -depth 8 txt:- |
+    awk -F'[(,)]' 'NR == 2 { bg = $3 "," $4 "," $5 }
+      NR > 1 { row = NR - 2; if ($3 "," $4 "," $5 != bg) { if (!last || row - last > 4) first = row; last = row } }
+      END { if (last) print int((first + last) / 2) }')
+  [ -n "$y" ] || fail "no button in the message box"
+  xdotool mousemove --window "$BOX" $((w / 2)) "$y" click 1
+}
+
 # --- screens every run meets ---------------------------------------------------
 
 # The solid green of New garden or, while the mouse is over that one, of
@@ -315,6 +366,21 @@ is_chooser() { px 125 300 'r > 80 && r > b + 40'; }
 is_editor() { px 180 740 'b > r + 60'; }
 # A dialog's brown board behind the options.
 is_options() { px 380 420 'r < 130 && r > b + 20 && g < 100'; }
+# Button bodies, clear of their words, and the dialogs' board.
+green='g > 110 && g > r + 40'
+red='r > 150 && r > g + 60'
+board='r >= 60 && r <= 90 && g >= 44 && g <= 70 && b <= 50'
+# The save question: Yes (green) beside No (red).
+is_question() { px 340 362 "$green" && px 470 362 "$red"; }
+# The name box: its OK where No stood, and the board where Yes stood.
+is_name_box() { px 470 362 "$green" && px 340 362 "$board"; }
+# From the editor: Main menu, Yes to the save question, the name box open.
+to_name_box() {
+  press 100 742
+  wait_for "save question" is_question
+  press 365 345  # Yes, the cursor left clear of the probes
+  wait_for "name box" is_name_box
+}
 
 # From the start to the title screen: the intro clears to the loading
 # screen's colour, Space skips it.
