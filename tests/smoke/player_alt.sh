@@ -19,8 +19,7 @@ fresh_home alt
 
 # --- start-up, the help overlay, exit ----------------------------------------------
 start_game floravia-alt
-find_window
-[ "$FULL" = 1 ] || fail "a fresh folder does not start in full screen"
+wait_mode 1  # a fresh folder starts in full screen
 start_to_title
 keep title
 new_garden_first_layout
@@ -44,8 +43,7 @@ log "start-up to the title screen, help with 6 lines, exit status 0"
 
 # --- More games from full screen: the message, nothing opened ---------------------------
 start_game floravia-alt
-find_window
-[ "$FULL" = 1 ] || fail "not full screen as the options say"
+wait_mode 1  # as the options say
 start_to_title
 press 500 568          # More games
 wait_exit 1
@@ -57,8 +55,7 @@ log "More games from full screen: 'GUI unavailable in fullscreen mode', status 1
 # --- More games in a window: the page with this edition's id ---------------------------
 write_options 0 0
 start_game floravia-alt
-find_window
-[ "$FULL" = 0 ] || fail "not in a window as the options say"
+wait_mode 0
 start_to_title
 press 500 568
 wait_exit 0
@@ -70,8 +67,7 @@ log "More games in a window opens $page?id=floravia"
 : >"$work/opened-urls"
 write_options 1 0
 start_game floravia
-find_window
-[ "$FULL" = 1 ] || fail "floravia is not full screen as the options say"
+wait_mode 1
 start_to_title
 press 500 568
 wait_exit 0

@@ -49,8 +49,7 @@ away() { move 1010 20; sleep 0.3; }  # the cursor out of the pictures
 
 # --- start-up ------------------------------------------------------------------
 start_game floravia
-find_window
-[ "$FULL" = 1 ] || fail "a fresh folder does not start in full screen"
+wait_mode 1  # a fresh folder starts in full screen
 start_to_title
 import -window "$WID" "$work/raw-title.png"
 read -r r g b <<<"$(rgb 640 10 "$work/raw-title.png")"

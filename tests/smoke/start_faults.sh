@@ -25,8 +25,8 @@ find_message_box
 import -window root "$SHOT"
 keep message-box
 answer_message_box
+wait_mode 0
 start_to_title
-[ "$FULL" = 0 ] || fail "not in a window as the options say"
 keep title
 new_garden_first_layout
 # The gnome without a picture is chosen (the shovel button shows that a
@@ -56,8 +56,8 @@ mkdir -p "$DATA"
   head -c 70000 /dev/zero | tr '\0' 'x'
 } >"$DATA/options.ini"
 start_game floravia
+wait_mode 0  # as the first line says
 start_to_title
-[ "$FULL" = 0 ] || fail "not in a window as the file's first line says"
 keep damaged-title
 press 500 490
 wait_for "options dialog" is_options

@@ -275,11 +275,33 @@ move() {
   read -r x y <<<"$(at "$1" "$2")"
   xdotool mousemove --window "$WID" "$x" "$y"
 }
-# Buttons act while the left button is held: hold it for many frames, also
-# on a busy machine. A button that fired flushes the mouse, so it fires once.
-press() {
+# The window's box of 32 px around a surface point, into $3.
+around() {
+  local x y
+  read -r x y <<<"$(at "$1" "$2")"
+  import -window "$WID" -crop "32x32+$((x - 16))+$((y - 16))" +repage "$3" 2>/dev/null
+}
+# Moves the mouse and waits until the game has drawn a frame that saw it:
+# its cursor (or a button's highlight) changes the box around the point.
+# A button that acts on a press it highlighted the frame before misses a
+# press that comes sooner, as it may on a busy machine.
+hover() {
+  local deadline=$((SECONDS + 3)) moved
+  around "$1" "$2" "$work/before.miff" || true
   move "$1" "$2"
-  sleep 0.15
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.05
+    around "$1" "$2" "$work/after.miff" || continue
+    moved=$({ compare -metric AE -fuzz 10% "$work/before.miff" "$work/after.miff" null: 2>&1 ||
+      true; } | cut -d' ' -f1)
+    [ "${moved%.*}" -gt 8 ] 2>/dev/null && break
+  done
+  sleep 0.1
+}
+# Buttons act while the left button is held: hold it for many frames. A
+# button that fired flushes the mouse, so it fires once.
+press() {
+  hover "$1" "$2"
   xdotool mousedown 1
   sleep 0.35
   xdotool mouseup 1
@@ -287,20 +309,20 @@ press() {
 }
 # A short click, for placing: a flower is planted again every 200 ms held.
 click() {
-  move "$1" "$2"
-  sleep 0.2
+  hover "$1" "$2"
   xdotool mousedown 1
   sleep 0.1
   xdotool mouseup 1
   sleep 0.3
 }
+# A slider's pointer follows the mouse while held: it is let go only once
+# the game has drawn the mouse at the end.
 drag() {
-  move "$1" "$2"
-  sleep 0.2
+  hover "$1" "$2"
   xdotool mousedown 1
   sleep 0.2
-  move "$3" "$4"
-  sleep 0.3
+  hover "$3" "$4"
+  sleep 0.2
   xdotool mouseup 1
   sleep 0.3
 }
@@ -383,11 +405,12 @@ to_name_box() {
 }
 
 # From the start to the title screen: the intro clears to the loading
-# screen's colour, Space skips it.
+# screen's colour, Space skips it (unless it ended while we looked away).
+is_intro() { px 900 50 'r > 170 && r < 190 && g > 190 && g < 210 && b > 210 && b < 230'; }
 start_to_title() {
-  find_window
-  wait_for "intro" 'px 900 50 "r > 170 && r < 190 && g > 190 && g < 210 && b > 210 && b < 230"'
-  tap space
+  [ -n "$WID" ] || find_window
+  wait_for "intro" 'is_intro || is_title'
+  is_title || tap space
   wait_for "title screen" is_title
 }
 
