@@ -1,51 +1,26 @@
 #!/usr/bin/env bash
 # The whole game as a player meets it, in a real window under Xvfb with a
-# window manager, driven with xdotool: a fresh per-user folder and a copy of
-# the application whose settings point at a gallery server on loopback with
-# an empty store. Start-up (full screen, the game's default) to the title
-# screen; a garden with one brush of every kind and a path ring, one object
-# taken away with the shovel, saved under a name; My gardens shows it,
-# reopens it, it is changed and saved again into the same file; a second
-# garden is deleted; the options change both volumes and turn full screen
-# off and on; the credits; the garden is sent from My gardens after the name
-# prompt and gets its badge, and the server lists it; exit with status 0.
-# Screenshots of every step: $FLORAVIA_BUILD_DIR/smoke-journey-*.png.
+# window manager, driven with xdotool, from a fresh per-user folder.
+# Start-up (full screen, the game's default) to the title screen; a garden
+# with one brush of every kind and a path ring, one object taken away with
+# the shovel, saved under a name; My gardens shows it, reopens it, it is
+# changed and saved again into the same file; a second garden is deleted;
+# the options change both volumes and turn full screen off and on; the
+# credits; exit with status 0. Sending and the online gallery:
+# player_gallery.sh. Screenshots of every step:
+# $FLORAVIA_BUILD_DIR/smoke-journey-*.png.
 set -euo pipefail
 RUN=journey
 . "$(dirname "$0")/lib/session.sh"
-[ -n "${FLORAVIA_GALLERY_BIN:-}" ] || { echo "journey: no gallery server built, skipped"; exit 77; }
 
 start_display
 copy_app
-start_gallery
-set_setting ogHost "$GALLERY"
 fresh_home player
 
-# Garden lines without the line ends; objects as "id x y", sorted.
-sav_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
-objects() { tr -d '\r' <"$1" | sed -n '4,$p' | tr '?' ' ' | sort -n; }
 # Whole percent of a volume written as "20.000000000000000".
 option_percent() { option "$1" | cut -d. -f1; }
-wait_file() {
-  for _ in $(seq 120); do [ -s "$1" ] && return 0; sleep 0.25; done
-  fail "no file $1"
-}
-# The saves browser's panel between the columns, once faded in.
-is_browser() { px 512 600 "$board"; }
-# The pink frame of the selected thumbnail in a cell (1 or 2).
-is_selected() { px $((364 + ($1 - 1) * 296)) 148 'r > 200 && r > b'; }
-# A thumbnail cell of the browser against a thumbnail file: MAE of the
-# visible picture, inside the frame.
-cell_diff() {
-  "$IM_CONVERT" "$SHOT" -crop "216x152+$((256 + ($1 - 1) * 296))+170" +repage "$work/cell.png"
-  "$IM_CONVERT" "$2" -crop 216x152+20+20 +repage "$work/thumb.png"
-  picture_diff "$work/cell.png" "$work/thumb.png"
-}
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-near() { [ "$1" -ge $(($2 - 3)) ] && [ "$1" -le $(($2 + 3)) ]; }
 # Balloons' red and blue in the box where the balloon stands.
 balloon_px() { count_px 660 460 80 80 '(r > 180 && g < 90 && b < 90) || (b > 180 && r < 90)'; }
-away() { move 1010 20; sleep 0.3; }  # the cursor out of the pictures
 
 # --- start-up ------------------------------------------------------------------
 start_game floravia
@@ -256,36 +231,6 @@ keep credits
 click 500 500          # a click ends them
 wait_for "title screen after the credits" is_title
 log "credits shown and left"
-
-# --- send from My gardens -------------------------------------------------------------
-press 500 315
-wait_for "saves browser" is_browser
-click 364 246
-wait_for "selected thumbnail" 'is_selected 1'
-press 115 300          # Send: the name is asked first
-wait_for "name prompt" 'is_name_box && [ "$(text_rows 400 245 220 30)" -ge 1 ]'
-keep name-prompt
-type_text "Rosa"
-press 494 347
-wait_for "sent badge" '[ "$(count_px 440 290 45 45 "r > 200 && g > 150 && b < 100")" -gt 100 ]'
-keep sent
-[ -e "$DATA/save1.ol" ] || fail "no sent mark beside the garden"
-[ "$(option userName)" = Rosa ] || fail "options file: userName=$(option userName)"
-
-list=$(page_list date) || fail "the gallery's page list: $list"
-[ "$(wc -l <<<"$list")" = 2 ] || fail "the gallery lists: $list"
-IFS='&' read -r url name _ author _ _ owner id <<<"$(sed -n 2p <<<"$list")"
-[ "$url" = "$GALLERY/community/floravia/gardens/$id" ] || fail "entry address: $url"
-[ "$name" = "Beach Party" ] && [ "$author" = Rosa ] || fail "entry: $name by $author"
-player=$(tr -d '\r' <"$HOME_DIR/Library/Preferences/Floravia/store.ini" | sed -n 's/^UserID=//p')
-[ -n "$player" ] && [ "$owner" = "$player" ] || fail "entry owner $owner, player id $player"
-gallery_get "gardens/$id.sav" >"$work/sent.sav"
-cmp -s "$work/sent.sav" "$sav" || fail "the gallery's garden file differs from data/save1.sav"
-gallery_get "gardens/$id.jpg" >"$work/sent.jpg"
-[ "$(identify -format '%m %wx%h' "$work/sent.jpg")" = "JPEG 192x144" ] || fail "sent thumbnail"
-press 310 678          # Cancel
-wait_for "title screen" is_title
-log "sent: badge shown, the gallery lists garden $id by Rosa"
 
 # --- exit -------------------------------------------------------------------------------
 shot

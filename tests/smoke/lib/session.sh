@@ -422,6 +422,30 @@ new_garden_first_layout() {
   wait_for "editor" is_editor
 }
 
+# --- gardens and My gardens -------------------------------------------------
+
+# Garden lines without the line ends; objects as "id x y", sorted.
+sav_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
+objects() { tr -d '\r' <"$1" | sed -n '4,$p' | tr '?' ' ' | sort -n; }
+wait_file() {
+  for _ in $(seq 120); do [ -s "$1" ] && return 0; sleep 0.25; done
+  fail "no file $1"
+}
+# The saves browser's panel between the columns, once faded in.
+is_browser() { px 512 600 "$board"; }
+# The pink frame of the selected thumbnail in a cell (1 or 2).
+is_selected() { px $((364 + ($1 - 1) * 296)) 148 'r > 200 && r > b'; }
+# A thumbnail cell of the browser against a thumbnail file: MAE of the
+# visible picture, inside the frame.
+cell_diff() {
+  "$IM_CONVERT" "$SHOT" -crop "216x152+$((256 + ($1 - 1) * 296))+170" +repage "$work/cell.png"
+  "$IM_CONVERT" "$2" -crop 216x152+20+20 +repage "$work/thumb.png"
+  picture_diff "$work/cell.png" "$work/thumb.png"
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+near() { [ "$1" -ge $(($2 - 3)) ] && [ "$1" -le $(($2 + 3)) ]; }
+away() { move 1010 20; sleep 0.3; }  # the cursor out of the pictures
+
 exit_from_title() {
   press 500 715
   wait_exit 0
