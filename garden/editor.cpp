@@ -152,6 +152,9 @@ int StartGarden(const std::string& fileName) {
     if (e != 0) {
       dialogList->ShowDialog(e);
       palette->selectBrush(0);
+      // The button took the press that would have closed the help, and the
+      // help is drawn over dialogs: the question would be answered unseen.
+      noClickYet = 0;
     }
     if (palette->current != nullptr && reseter->State() != 0) palette->selectBrush(0);
     garden->StateCheck();

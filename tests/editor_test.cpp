@@ -280,6 +280,20 @@ TEST_F(EditorTest, HelpShowsUntilTheFirstNewPress) {
   EXPECT_EQ(help_.draws, 0);
 }
 
+TEST_F(EditorTest, AQuestionOpenedUnderTheHelpClosesIt) {
+  WriteGarden("data/save1.sav", "G", "park");
+  std::vector<int> drawn;
+  int last = 0;
+  track_ = [&](int frame) {
+    if (help_.draws != last) drawn.push_back(frame);
+    last = help_.draws;
+  };
+  // The first press of the visit lands on Main menu, then No.
+  LeaveWithoutSaving(2);
+  StartGarden("data/save1.sav");
+  EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(EditorTest, PaletteAnswersAndTheShovelButton) {
   WriteGarden("data/save1.sav", "G", "park");
   struct Step {
