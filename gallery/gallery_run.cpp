@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const kPieces[8] = {"lg", "gora", "pg", "prawo", "pd", "dol", "ld", "lewo"};
-
 struct SortTab {
   int id;
   const char* caption;
@@ -47,14 +45,8 @@ void TOnlineGallery::Enter() {
   rated = "1";
   csum = "0";
   playerId = StoredPlayerId();
-  for (int i = 0; i < 8; ++i) {
-    frame[i] =
-        plat::LoadImage(bundleDir + "gfx/frames/thumb-blue-" + kPieces[i] + ".png", plat::kMasked);
-  }
-  for (int i = 0; i < 8; ++i) {
-    selectedFrame[i] = plat::LoadImage(bundleDir + "gfx/frames/thumb-rozowy-" + kPieces[i] + ".png",
-                                       plat::kMasked);
-  }
+  frame = LoadThumbFrame("blue");
+  selectedFrame = LoadThumbFrame("rozowy");
   menu->addSubMenu(625, 705, 140, 48, "gfx/buttons/next.png", 1, 0);
   menu->addSubMenu(120, 705, 134, 48, "gfx/buttons/prev.png", 2, 0);
   menu->addSubMenu(530, 705, 65, 47, "gfx/buttons/load.png", 3, 0);
@@ -82,10 +74,8 @@ void TOnlineGallery::Leave() {
   bigFont.reset();
   ownBadge.reset();
   selected = 0;
-  for (int i = 0; i < 8; ++i) {
-    frame[i].reset();
-    selectedFrame[i].reset();
-  }
+  frame = {};
+  selectedFrame = {};
   entries.clear();
   plat::SetAlpha(1);
   plat::FlushKeys();

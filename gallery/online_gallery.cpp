@@ -74,19 +74,7 @@ int TOnlineGallery::DrawThumbs() {
     const int x = e.x, y = e.y;
     plat::DrawImage(e.image, x, y);
     // Fixed tile counts: the pieces fit a 192x144 cell.
-    const auto& P = static_cast<int>(i) + 1 == selected ? selectedFrame : frame;
-    plat::DrawImage(P[0], x - 11, y - 7);
-    plat::DrawImage(P[2], x + W - 27, y - 7);
-    plat::DrawImage(P[4], x + W - 27, y + H - 26);
-    plat::DrawImage(P[6], x - 11, y + H - 26);
-    for (int k = 0; k < 9; ++k) {
-      plat::DrawImage(P[1], x + 21 + 16 * k, y - 7);
-      plat::DrawImage(P[5], x + 21 + 16 * k, y + H - 4);
-    }
-    for (int k = 0; k < 6; ++k) {
-      plat::DrawImage(P[7], x - 11, y + 25 + 16 * k);
-      plat::DrawImage(P[3], x + W - 11, y + 25 + 16 * k);
-    }
+    DrawThumbFrame(static_cast<int>(i) + 1 == selected ? selectedFrame : frame, x, y, W, H, 9, 6);
     DrawShadowedText(e.name, x + W / 2 - plat::TextWidth(e.name) / 2, y + H + 5, smallFont, 0, 255,
                      255, 255);
     // Without an id of our own no entry is ours.

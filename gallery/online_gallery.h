@@ -13,6 +13,7 @@
 #include "platform/gfx.h"
 #include "widgets/kvl_menu.h"
 #include "widgets/main_menu.h"
+#include "widgets/thumb_frame.h"
 
 class TOnlineGallery {
  public:
@@ -40,8 +41,8 @@ class TOnlineGallery {
   int pages = 0;
   std::string sort = "date";
   std::string rated = "1";
-  std::array<plat::ImageRef, 8> frame;  // lg, gora, pg, prawo, pd, dol, ld, lewo
-  std::array<plat::ImageRef, 8> selectedFrame;
+  ThumbFrame frame;          // blue
+  ThumbFrame selectedFrame;  // pink
   plat::ImageRef ownBadge;
   std::unique_ptr<TMainMenu> menu;  // next 1, prev 2, load 3, cancel 4, view 5
   std::unique_ptr<TKVLMenu> tabs;

@@ -464,4 +464,29 @@ TEST_F(GalleryBrowserTest, OwnGardensBearTheBadge) {
   }
 }
 
+TEST_F(GalleryBrowserTest, OnlyTheSelectedThumbnailHasThePinkFrame) {
+  fake_.gardens = {{"1", "One", "P1"}, {"2", "Two", "P1"}, {"3", "Three", "P1"}};
+  Gallery(fake_.Host());
+  std::vector<std::vector<bool>> pinks;  // per frame read: cell i pink, else blue
+  auto readFrames = [&] {
+    std::vector<bool> pink;
+    for (int i = 0; i < 3; ++i) {
+      // The middle of the frame's top edge.
+      const auto p = testsupport::ReadPixel(gallerytest::CellX(i) + 96, gallerytest::CellY(i) - 2);
+      const bool isPink = p.r > 200 && p.r > p.b;
+      const bool isBlue = p.b > 180 && p.b > p.r + 60;
+      EXPECT_NE(isPink, isBlue) << i;
+      pink.push_back(isPink);
+    }
+    pinks.push_back(pink);
+  };
+  Do(readFrames);
+  Press(gallerytest::Thumb(1));
+  Then([this] { return gallery_->selected == 2; });
+  Do(readFrames);
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_EQ(pinks, (std::vector<std::vector<bool>>{{false, false, false}, {false, true, false}}));
+}
+
 }  // namespace
