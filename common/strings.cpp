@@ -29,3 +29,9 @@ std::vector<std::string> Explode(const std::string& text, const std::string& sep
   } while (!rest.empty());
   return list;
 }
+
+std::string WithoutExtension(const std::string& path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return path;
+  return path.substr(0, dot);
+}

@@ -10,6 +10,7 @@
 #include "common/base64.h"
 #include "common/globals.h"
 #include "common/settings_store.h"
+#include "common/strings.h"
 #include "gallery/upload_request.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -48,14 +49,6 @@ std::string RandomLetters(std::size_t count) {
 std::string Without(std::string text, char drop) {
   std::erase(text, drop);
   return text;
-}
-
-// The path without its extension: the last "." with no "/" after it, and
-// what follows.
-std::string StripExtension(const std::string& path) {
-  auto dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return path;
-  return path.substr(0, dot);
 }
 
 // "host:port" names its own port; a bare host keeps the given one.
@@ -119,7 +112,7 @@ int SendSave(const std::string& name, const std::string& author, const std::stri
   std::string playerId = PlayerId();
   if (playerId.empty()) return 0;
 
-  const std::string base = StripExtension(myDocsFolder + "/" + path);
+  const std::string base = WithoutExtension(myDocsFolder + "/" + path);
   const std::string thumbPath = base + ".png";
   const std::string gardenPath = base + ".sav";
   if (plat::FileType(thumbPath) == plat::kFileNone) return 0;

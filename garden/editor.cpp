@@ -7,6 +7,7 @@
 #include "common/current_garden.h"
 #include "common/globals.h"
 #include "common/options.h"
+#include "common/strings.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/garden_layer.h"
@@ -49,13 +50,6 @@ std::string AmbientPackFor(const std::string& key) {
   if (key == "wiocha") return "wioska";
   if (key == "plaza" || key == "market" || key == "plac") return key;
   return "parki";
-}
-
-std::string WithoutExtension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
 }
 
 // Saves under the name the box holds; false when the garden file could not

@@ -1,18 +1,8 @@
 #include "saves/save.h"
 
 #include "common/globals.h"
+#include "common/strings.h"
 #include "platform/files.h"
-
-namespace {
-
-std::string WithoutExtension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return path;
-  if (path.find('/', dot) != std::string::npos) return path;
-  return path.substr(0, dot);
-}
-
-}  // namespace
 
 std::string TSave::Base() const { return WithoutExtension(myDocsFolder + "/" + path); }
 

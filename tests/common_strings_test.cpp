@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/strings.h"
@@ -47,6 +48,26 @@ TEST(StringSplitting, SeparatorMustBeOneExactCharacter) {
   EXPECT_EQ(FirstString("xAy", "a"), "xAy");
   EXPECT_EQ(FirstString("userName=a=b", "="), "userName");
   EXPECT_EQ(SecondString("userName=a=b", "="), "a=b");
+}
+
+// The garden's files are found by this base: the saves browser deletes by
+// it and the upload sends what lies beside it.
+TEST(PathExtension, OnlyTheLastNameLosesItsExtension) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"data/save3.sav", "data/save3"},
+      {"data/save3.txt", "data/save3"},
+      {"data/save3", "data/save3"},
+      {"/home/a.b/data/save3", "/home/a.b/data/save3"},
+      {"/home/a.b/data/save3.sav", "/home/a.b/data/save3"},
+      {"data/save3.png.sav", "data/save3.png"},
+      {"data/.sav", "data/"},
+      {"save3.", "save3"},
+      {"", ""},
+  };
+  for (const auto& [path, base] : cases) {
+    SCOPED_TRACE("path: " + path);
+    EXPECT_EQ(WithoutExtension(path), base);
+  }
 }
 
 }  // namespace
