@@ -12,7 +12,8 @@ extern const std::string ogDown;
 extern const std::string ogPopularity;
 extern const std::string ogRate;
 
-// The settings-store place of the player id the upload keeps.
+// The settings-store place of the player id: the upload makes and keeps it,
+// the browser only reads it.
 constexpr std::uint32_t kPlayerIdRoot = 0x80000002;
 extern const std::string kPlayerIdKey;
 extern const std::string kPlayerIdName;

@@ -11,6 +11,7 @@
 #include "common/globals.h"
 #include "common/settings_store.h"
 #include "common/strings.h"
+#include "gallery/gallery_net.h"
 #include "gallery/upload_request.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -20,9 +21,6 @@
 const std::string ogSend = "/community/floravia/gallery_upload.php";
 
 namespace {
-
-constexpr std::uint32_t kMachineRoot = 0x80000002;
-const char kStoreKey[] = "Software\\Kelvora\\Floravia";
 
 // The id is the owner's only credential for their own gardens: its letters
 // come from the system's entropy source, not from the clock-seeded
@@ -76,11 +74,11 @@ std::string MakePlayerId() {
 }
 
 std::string PlayerId() {
-  std::string id = RegReadString(kMachineRoot, kStoreKey, "UserID", 1000);
+  std::string id = RegReadString(kPlayerIdRoot, kPlayerIdKey, kPlayerIdName, 1000);
   if (!id.empty()) return id;
-  RegCreateKey(kMachineRoot, kStoreKey);
-  RegWriteString(kMachineRoot, kStoreKey, "UserID", MakePlayerId());
-  return RegReadString(kMachineRoot, kStoreKey, "UserID", 1000);
+  RegCreateKey(kPlayerIdRoot, kPlayerIdKey);
+  RegWriteString(kPlayerIdRoot, kPlayerIdKey, kPlayerIdName, MakePlayerId());
+  return RegReadString(kPlayerIdRoot, kPlayerIdKey, kPlayerIdName, 1000);
 }
 
 int WriteUploadRequest(const std::string& address, int port,
