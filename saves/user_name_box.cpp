@@ -9,17 +9,7 @@ TUserNameBox::TUserNameBox() : menu(std::make_unique<TMainMenu>()) {
 
 void TUserNameBox::Draw(const plat::FontRef& f) {
   plat::SetFont(f);
-  DrawDialogFrame(x, y, 28, 2);
-  const int w = plat::TextWidth(text);
-  const int tx = textX - w / 2;
-  plat::SetColor(0, 0, 0);
-  plat::DrawText(text, tx + 1, textY + 1);
-  plat::DrawText(text, tx - 1, textY - 1);
-  plat::DrawText("_", tx + 1 + w + 2, textY + 1);
-  plat::DrawText("_", tx - 1 + w + 2, textY - 1);
-  plat::SetColor(255, 255, 255);
-  plat::DrawText(text, tx, textY);
-  plat::DrawText("_", tx + w + 2, textY);
+  DrawTypedLine(x, y, textX, textY, text);
   menu->Draw();
 }
 

@@ -46,6 +46,20 @@ void DrawDialogFrame(const DialogFrames& frames, int left, int top, int t, int l
   plat::SetScale(1, 1);
 }
 
+void DrawTypedLine(int left, int top, int textX, int textY, const std::string& text) {
+  DrawDialogFrame(left, top, 28, 2);
+  const int w = plat::TextWidth(text);
+  const int tx = textX - w / 2;
+  plat::SetColor(0, 0, 0);
+  plat::DrawText(text, tx + 1, textY + 1);
+  plat::DrawText(text, tx - 1, textY - 1);
+  plat::DrawText("_", tx + 1 + w + 2, textY + 1);
+  plat::DrawText("_", tx - 1 + w + 2, textY - 1);
+  plat::SetColor(255, 255, 255);
+  plat::DrawText(text, tx, textY);
+  plat::DrawText("_", tx + w + 2, textY);
+}
+
 std::unique_ptr<TDialog> TDialog::Create(const std::string& path, int id, int hasCancel) {
   auto d = std::make_unique<TDialog>();
   d->id = id;

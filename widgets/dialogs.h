@@ -15,6 +15,11 @@ using DialogFrames = std::array<plat::ImageRef, 9>;
 // and l left edge tiles, drawn from dialogList's pieces.
 void DrawDialogFrame(int left, int top, int t, int l);
 void DrawDialogFrame(const DialogFrames& frames, int left, int top, int t, int l);
+// A one-line text box, as the save-as and player-name boxes show it: the
+// frame at (left, top), then text centred on textX with a "_" after it, in
+// white over black copies one pixel down-right and up-left, in the current
+// font. Leaves the colour white.
+void DrawTypedLine(int left, int top, int textX, int textY, const std::string& text);
 
 class TDialog {
  public:
