@@ -6,36 +6,13 @@
 # server's mean changes), load into the editor and save it as a new garden.
 set -euo pipefail
 
-BIN_DIR=${FLORAVIA_BIN_DIR:?}
+SMOKE_NAME=gallery_session
 RES_DIR=${FLORAVIA_RES_DIR:?}
 BUILD_DIR=${FLORAVIA_BUILD_DIR:?}
-OUT_DIR=$BUILD_DIR
-IM_CONVERT=/usr/bin/convert  # the real ImageMagick, whatever PATH says
 SERVER=$BUILD_DIR/server/floravia-gallery
 [ -x "$SERVER" ] || { echo "gallery_session: no $SERVER" >&2; exit 1; }
-
-work=$(mktemp -d)
-export HOME=$work/home
-docs=$HOME/Library/Preferences/Floravia
-data=$docs/data
-mkdir -p "$data"
-printf 'fullScreen=0\r\nsoundVol=50\r\nmusicVol=50\r\nhelpShow=0\r\nuserName=undefined\r\n' \
-  >"$data/options.ini"
-
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "gallery_session: $*" >&2
-  [ -n "${WID:-}" ] && import -window root "$OUT_DIR/smoke-gallery-failure.png" 2>/dev/null || true
-  [ -f "$work/server.log" ] && tail -20 "$work/server.log" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/session.bash"
+on_fail() { if [ -f "$work/server.log" ]; then tail -20 "$work/server.log" >&2; fi; }
 
 # --- the gallery server ------------------------------------------------------
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -95,52 +72,14 @@ cp -r "$BIN_DIR/../.." "$work/Floravia.app"
 sed -i "s|^ogHost=.*|ogHost=$host|" "$work/Floravia.app/Contents/Resources/settings.ini"
 printf '[80000002\\Software\\Kelvora\\Floravia]\r\nUserID=%s\r\n' "$alice" >"$docs/store.ini"
 
-display=90
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-fi
+start_screen
+start_game "$work/Floravia.app/Contents/MacOS/floravia"
+find_game_window
 
-SDL_AUDIODRIVER=dummy "$work/Floravia.app/Contents/MacOS/floravia" >"$work/game.log" 2>&1 &
-game=$!
-pids+=($game)
-
-WID=$(timeout 30 xdotool search --sync --name '^Floravia$' | head -1) || fail "no game window"
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-
-shot() { import -window "$WID" "$1"; }
-pixel() { "$IM_CONVERT" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-press() {
-  xdotool mousemove --window "$WID" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.4
-}
 key() {
   xdotool key --window "$WID" "$1"
   sleep 0.3
 }
-alive() { kill -0 "$game" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"; }
-
-wait_pixel() {
-  local what=$1 x=$2 y=$3 test=$4 r g b
-  for _ in $(seq 240); do
-    shot "$work/wait.png"
-    read -r r g b <<<"$(pixel "$work/wait.png" "$x" "$y")"
-    eval "$test" && return 0
-    alive
-    sleep 0.25
-  done
-  fail "no $what"
-}
-
 # Grid cell n (0 to 8) of the browser shows garden id: the thumbnail's
 # 130x80 inside the frame's corner and clear of the badge matches.
 cell_x() { echo $((120 + 232 * ($1 % 3))); }

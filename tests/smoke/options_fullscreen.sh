@@ -7,46 +7,14 @@
 # smoke-options-back.png.
 set -euo pipefail
 
-BIN_DIR=${FLORAVIA_BIN_DIR:?}
-OUT_DIR=${FLORAVIA_BUILD_DIR:-$(mktemp -d)}
-IM_CONVERT=/usr/bin/convert  # the real ImageMagick, whatever PATH says
-
-work=$(mktemp -d)
-export HOME=$work/home
-data=$HOME/Library/Preferences/Floravia/data
-mkdir -p "$data"
-printf 'fullScreen=0\r\nsoundVol=50\r\nmusicVol=50\r\nhelpShow=0\r\nuserName=undefined\r\n' \
-  >"$data/options.ini"
-
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "options_fullscreen: $*" >&2
-  import -window root "$OUT_DIR/smoke-options-failure.png" 2>/dev/null || true
-  exit 1
-}
+SMOKE_NAME=options_fullscreen
+source "$(dirname "${BASH_SOURCE[0]}")/session.bash"
 
 # A screen larger than the game's surface, so full screen shows as such.
 SCREEN_W=1280 SCREEN_H=1024
-display=90
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 command -v openbox >/dev/null || fail "openbox is needed"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-
-SDL_AUDIODRIVER=dummy "$BIN_DIR/floravia" >"$work/game.log" 2>&1 &
-game=$!
-pids+=($game)
+start_screen $SCREEN_W $SCREEN_H
+start_game
 
 # The window is made anew when the display is reopened: look it up each time.
 find_window() {
@@ -64,31 +32,6 @@ at() {
   else
     echo "$1 $2"
   fi
-}
-shot() { import -window "$WID" "$1"; }
-pixel() { "$IM_CONVERT" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-# Buttons act while the left button is held: hold it for many frames.
-press() {
-  local x y
-  read -r x y <<<"$(at "$1" "$2")"
-  xdotool mousemove --window "$WID" "$x" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.4
-}
-wait_pixel() {
-  local what=$1 x y test=$4 r g b
-  read -r x y <<<"$(at "$2" "$3")"
-  for _ in $(seq 240); do
-    shot "$work/wait.png" 2>/dev/null || true
-    read -r r g b <<<"$(pixel "$work/wait.png" "$x" "$y" 2>/dev/null || echo 0 0 0)"
-    eval "$test" && return 0
-    kill -0 "$game" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
-    sleep 0.25
-  done
-  fail "no $what"
 }
 wait_size() {
   for _ in $(seq 80); do

@@ -5,61 +5,13 @@
 # again under its name writes the same file with every object kept.
 set -euo pipefail
 
-BIN_DIR=${FLORAVIA_BIN_DIR:?}
-OUT_DIR=${FLORAVIA_BUILD_DIR:-$(mktemp -d)}
-IM_CONVERT=/usr/bin/convert  # the real ImageMagick, whatever PATH says
+SMOKE_NAME=saves_session
+source "$(dirname "${BASH_SOURCE[0]}")/session.bash"
 
-work=$(mktemp -d)
-export HOME=$work/home
-data=$HOME/Library/Preferences/Floravia/data
-mkdir -p "$data"
-printf 'fullScreen=0\r\nsoundVol=50\r\nmusicVol=50\r\nhelpShow=0\r\nuserName=undefined\r\n' \
-  >"$data/options.ini"
+start_screen
+start_game
+find_game_window
 
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "saves_session: $*" >&2
-  [ -n "${WID:-}" ] && import -window root "$OUT_DIR/smoke-saves-failure.png" 2>/dev/null || true
-  exit 1
-}
-
-display=90
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-fi
-
-SDL_AUDIODRIVER=dummy "$BIN_DIR/floravia" >"$work/game.log" 2>&1 &
-game=$!
-pids+=($game)
-
-WID=$(timeout 30 xdotool search --sync --name '^Floravia$' | head -1) || fail "no game window"
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-
-shot() { import -window "$WID" "$1"; }
-pixel() { "$IM_CONVERT" "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-# Buttons act while the left button is held: hold it for many frames, also
-# on a busy machine. A strip button flushes the mouse when it fires.
-press() {
-  xdotool mousemove --window "$WID" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.4
-}
 # Two quick clicks: the second within 300 ms of the first.
 double_click() {
   xdotool mousemove --window "$WID" "$1" "$2"
@@ -70,18 +22,6 @@ double_click() {
   sleep 0.4
 }
 
-# Waits until the window's pixel (x, y) passes a test on r, g and b.
-wait_pixel() {
-  local what=$1 x=$2 y=$3 test=$4 r g b
-  for _ in $(seq 240); do
-    shot "$work/wait.png"
-    read -r r g b <<<"$(pixel "$work/wait.png" "$x" "$y")"
-    eval "$test" && return 0
-    kill -0 "$game" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
-    sleep 0.25
-  done
-  fail "no $what"
-}
 title() { wait_pixel "title screen" 400 210 '[ "$g" -gt 100 ] && [ "$g" -gt $((r + 30)) ]'; }
 editor() { wait_pixel "editor" 180 740 '[ "$b" -gt $((r + 60)) ]'; }  # the blue Main menu button
 # The browser's panel between the two columns, once faded in.
