@@ -21,13 +21,8 @@ int TSaveAsBox::check() {
   int c = plat::GetChar();
   // The OK button wins over a character typed in the same frame.
   if (menu->Check() != 0) c = 13;
-  if (c == 13) return text.empty() ? 1 : 0;
-  if (c == 8) {
-    if (!text.empty()) text.pop_back();
-    return 1;
-  }
-  const bool accepted =
-      (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
-  if (accepted && static_cast<int>(text.size()) < maxLen) text += static_cast<char>(c);
-  return 1;
+  return TypeIntoLine(text, c, maxLen, [](int ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+           ch == ' ';
+  });
 }

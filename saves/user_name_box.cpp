@@ -17,12 +17,8 @@ int TUserNameBox::check() {
   int c = plat::GetChar();
   // The OK button wins over a character typed in the same frame.
   if (menu->Check() != 0) c = 13;
-  if (c == 13) return text.empty() ? 1 : 0;
-  if (c == 8) {
-    if (!text.empty()) text.pop_back();
-    return 1;
-  }
-  const bool accepted = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ';
-  if (accepted && static_cast<int>(text.size()) < maxLen) text += static_cast<char>(c);
-  return 1;
+  // Letters and blanks: no digits in a player's name.
+  return TypeIntoLine(text, c, maxLen, [](int ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == ' ';
+  });
 }

@@ -60,6 +60,16 @@ void DrawTypedLine(int left, int top, int textX, int textY, const std::string& t
   plat::DrawText("_", tx + w + 2, textY);
 }
 
+int TypeIntoLine(std::string& text, int c, int maxLen, bool (*accepts)(int c)) {
+  if (c == 13) return text.empty() ? 1 : 0;
+  if (c == 8) {
+    if (!text.empty()) text.pop_back();
+    return 1;
+  }
+  if (accepts(c) && static_cast<int>(text.size()) < maxLen) text += static_cast<char>(c);
+  return 1;
+}
+
 std::unique_ptr<TDialog> TDialog::Create(const std::string& path, int id, int hasCancel) {
   auto d = std::make_unique<TDialog>();
   d->id = id;

@@ -20,6 +20,11 @@ void DrawDialogFrame(const DialogFrames& frames, int left, int top, int t, int l
 // white over black copies one pixel down-right and up-left, in the current
 // font. Leaves the colour white.
 void DrawTypedLine(int left, int top, int textX, int textY, const std::string& text);
+// One typed character c into such a line: Return (13) confirms, Backspace
+// (8) takes the last character off, and a character `accepts` is appended
+// while the text is shorter than maxLen (a longer preset text stays whole).
+// 0 once a non-empty text is confirmed, else 1.
+int TypeIntoLine(std::string& text, int c, int maxLen, bool (*accepts)(int c));
 
 class TDialog {
  public:
