@@ -13,7 +13,6 @@
 #include "widgets/dialogs.h"
 
 TOnlineGallery* oGallery = nullptr;
-const std::string kDownloadedGarden = "data/temp";
 std::function<void(int, int)> galleryFrameHook;
 std::function<void(int)> galleryPreviewFrameHook;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gallery/online_save.h"
+#include "garden/editor.h"
 #include "platform/gfx.h"
 #include "widgets/kvl_menu.h"
 #include "widgets/main_menu.h"
@@ -76,9 +77,6 @@ class TOnlineGallery {
 };
 
 extern TOnlineGallery* oGallery;
-
-// Where a downloaded garden is stored, relative to myDocsFolder.
-extern const std::string kDownloadedGarden;
 
 // Test seams: called with each frame's number (from 0) just before it is
 // presented; the browser's with its loading flag.

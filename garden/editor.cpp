@@ -28,8 +28,6 @@ std::function<void(int)> editorFrameHook;
 namespace {
 
 constexpr std::uint32_t kAmbientIntervalMs = 5000;
-// Where a gallery download is stored.
-const char* const kGalleryFile = "data/temp";
 
 // "gfx/backgrounds/plaza" gives "plaza".
 std::string BackgroundKey() {
@@ -58,7 +56,7 @@ bool SaveNamedGarden(const std::string& fileName) {
   if (fileName.empty()) currentGarden->currentName.clear();
   // A gallery garden always gets a base of its own, so that saving two
   // downloads under their own names never overwrites the first.
-  if (saveAsBox->text != currentGarden->currentName || fileName == kGalleryFile) {
+  if (saveAsBox->text != currentGarden->currentName || fileName == kDownloadedGarden) {
     return garden->SaveObjects(saveAsBox->text, "") == 0;
   }
   return garden->SaveObjects(saveAsBox->text, WithoutExtension(fileName)) == 0;
