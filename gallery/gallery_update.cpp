@@ -18,7 +18,10 @@ bool EscHit() {
 int TOnlineGallery::Update(std::int64_t pageNumber) {
   plat::HttpLines answer;
   const std::string address = PageRequestAddress(listUrl, pageNumber, sort, rated, csum);
-  if (!SendableAddress(address) || !answer.Open(address)) {
+  // An error page is no page list: its first line would read as 0 pages
+  // and show an empty gallery instead of the connection error.
+  const auto isErrorStatus = [&] { return answer.Status() != 0 && answer.Status() / 100 != 2; };
+  if (!SendableAddress(address) || !answer.Open(address) || isErrorStatus()) {
     error = 1;
     return 0;
   }

@@ -223,7 +223,7 @@ TEST_F(GalleryPageTest, FaultsOfTheServer) {
          gallerytest::SendHttp(c, 500, "<html>\n<body>Server error</body>\n</html>\n");
          return true;
        },
-       "", 1, 0, 0, 0},
+       "", 0, 1, 1, 3},
       {"closed without a byte", [](FaultConnection&, const std::string&) { return true; }, "", 1, 0,
        0, 0},
   };
