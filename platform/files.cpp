@@ -101,8 +101,15 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string temp;
+  int fd = -1;
+  // A name taken by a killed run (the same process id, its file not yet
+  // stale) is passed over, not a failed save.
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = ok ? 0 : errno;

@@ -124,6 +124,16 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(*names, (std::vector<std::string>{".", "..", "blocked", "save1.sav"}));
 }
 
+TEST_F(FilesTest, AtomicWritePassesOverTemporaryNamesLeftByAKilledRun) {
+  // A run killed mid-save under the same process id left these behind.
+  const std::string path = dir_ + "/save1.sav";
+  const std::string stem = path + ".tmp" + std::to_string(::getpid()) + "_";
+  for (int n = 0; n < 50; ++n) ASSERT_TRUE(plat::WriteWholeFile(stem + std::to_string(n), "old"));
+  ASSERT_TRUE(plat::WriteFileAtomic(path, "new"));
+  EXPECT_EQ(plat::ReadWholeFile(path), "new");
+  EXPECT_EQ(plat::ReadWholeFile(stem + "0"), "old");
+}
+
 TEST_F(FilesTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
   struct Case {
     const char* name;
