@@ -1,10 +1,12 @@
 #include "server/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -170,8 +172,32 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     error = sqlite3_errmsg(connection->db());
     return nullptr;
   }
+  store->SweepOrphans(*connection);
   store->Release(std::move(connection));
   return store;
+}
+
+void SqliteStore::SweepOrphans(Connection& connection) {
+  // A server stopped between writing a garden's files and its row leaves
+  // files nothing names. Old ones only: a file just written may be another
+  // server's upload on its way into the same store.
+  std::set<std::string> keys;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT file_key FROM gardens");
+  if (!stmt) return;
+  while (sqlite3_step(stmt) == SQLITE_ROW) keys.insert(Column(stmt, 0));
+  sqlite3_reset(stmt);
+  const auto names = plat::ReadDir(dir_ + "/gardens");
+  if (!names) return;
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : *names) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string ext = name.substr(dot);
+    if ((ext != ".sav" && ext != ".jpg") || keys.count(name.substr(0, dot))) continue;
+    const std::string path = dir_ + "/gardens/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && now - st.st_mtime >= 60) plat::DeleteFile(path);
+  }
 }
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {

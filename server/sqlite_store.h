@@ -35,6 +35,7 @@ class SqliteStore : public GalleryStore {
   explicit SqliteStore(std::string dir);
   std::unique_ptr<Connection> Acquire();
   void Release(std::unique_ptr<Connection> connection);
+  void SweepOrphans(Connection& connection);
   std::string FilePath(const std::string& key, GardenFile which) const;
 
   std::string dir_;

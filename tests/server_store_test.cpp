@@ -1,4 +1,5 @@
 // The gallery's store across restarts of the server.
+#include <chrono>
 #include <filesystem>
 
 #include "server_fixture.h"
@@ -39,6 +40,34 @@ TEST(ServerStore, RestartKeepsGardensPingsAndVotes) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/gardens/0123abcd.sav.tmp1234_0"));
   // A new garden after the restart takes a new id.
   EXPECT_EQ(store->Add({"Cedar", "Cy", kPlayerId, GardenFile("Cedar"), Thumbnail()}), 3);
+}
+
+TEST(ServerStore, FilesNoGardenNamesAreSweptAtStart) {
+  const std::string dir = testsupport::MakeTempDir() + "gallery";
+  std::string error;
+  {
+    auto store = gallery::SqliteStore::Open(dir, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(store->Add({"Apple", "Ann", kPlayerId, GardenFile("Apple"), Thumbnail()}), 1);
+  }
+  // Stopped between writing the files of an upload and its row: an hour
+  // ago, and just now (another server may still be storing that one).
+  const std::string old = dir + "/gardens/00000000000000000000000000000001";
+  const std::string fresh = dir + "/gardens/00000000000000000000000000000002";
+  for (const std::string& f : {old + ".sav", old + ".jpg", fresh + ".sav"}) {
+    ASSERT_TRUE(plat::WriteWholeFile(f, "x"));
+  }
+  for (const std::string& f : {old + ".sav", old + ".jpg"}) {
+    std::filesystem::last_write_time(
+        f, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  auto store = gallery::SqliteStore::Open(dir, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_FALSE(std::filesystem::exists(old + ".sav"));
+  EXPECT_FALSE(std::filesystem::exists(old + ".jpg"));
+  EXPECT_TRUE(std::filesystem::exists(fresh + ".sav"));
+  EXPECT_EQ(store->ReadFile(1, gallery::GardenFile::kSave), GardenFile("Apple"));
+  EXPECT_EQ(store->ReadFile(1, gallery::GardenFile::kThumbnail), Thumbnail());
 }
 
 TEST(ServerStore, AFolderItCannotUseIsReported) {
