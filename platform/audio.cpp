@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/prefetch_internal.h"
@@ -434,6 +435,10 @@ bool AudioAvailable() {
 void InitAudio() {
   if (gDevice.tried) return;
   gDevice.tried = true;
+  // The mixer's thread must stop before the sounds it plays are destroyed
+  // with the program's other statics.
+  static const bool closesAtExit = std::atexit([] { ShutdownAudio(); }) == 0;
+  (void)closesAtExit;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no driver: silent
   gDevice.sdlAudio = true;
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return;
