@@ -14,7 +14,6 @@
 #include <SDL_mixer.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -34,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/cursor.h"
 #include "common/globals.h"
 #include "common/options.h"
@@ -58,18 +58,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::CpuSeconds;
+using bench::MoveMouse;
+using bench::PrepareChild;
+using bench::Scratch;
+using bench::TitleFrame;
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
-}
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  auto secs = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
-  return secs(u.ru_utime) + secs(u.ru_stime);
 }
 
 // Peak resident memory of this process, in MiB.
@@ -80,23 +78,6 @@ double PeakRssMb() {
     if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   }
   return -1;
-}
-
-// A home with a windowed options file, and a working directory in which the
-// relative resource folder "app/Contents/Resources/" leads to the build's.
-void PrepareChild(const fs::path& scratch) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path data = scratch / "home/Library/Preferences/Floravia/data";
-  fs::create_directories(data);
-  std::ofstream(data / "options.ini", std::ios::binary)
-      << "fullScreen=0\r\nsoundVol=50\r\nmusicVol=50\r\nhelpShow=0\r\nuserName=bench\r\n";
-  setenv("HOME", (scratch / "home").c_str(), 1);
-  const fs::path app = scratch / "app";
-  if (!fs::exists(app)) {
-    fs::create_symlink(fs::path(FLORAVIA_RES_DIR "../..").lexically_normal(), app);
-  }
-  fs::current_path(scratch);
 }
 
 // Runs body in a forked child that sends back up to 8 numbers; empty when
@@ -127,17 +108,6 @@ std::vector<double> InChild(const fs::path& scratch, const std::function<void(do
   waitpid(pid, &status, 0);
   if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   return std::vector<double>(std::begin(out), std::end(out));
-}
-
-void MoveMouse(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  SDL_Window* w = SDL_GL_GetCurrentWindow();
-  e.motion.windowID = w ? SDL_GetWindowID(w) : 0;
-  e.motion.x = x;  // a 1024x768 window maps one to one
-  e.motion.y = y;
-  SDL_PushEvent(&e);
-  plat::PollEvents();
 }
 
 // n objects of the game's own brushes spread over the layout, every rule
@@ -173,13 +143,6 @@ void EditorFrame() {
   if (palette->current != nullptr) reseter->Draw();
   dialogList->Draw();
   garden->DrawCoursor();
-}
-
-void TitleFrame() {
-  sScreen->SprawdzPrzyciski();
-  plat::Cls();
-  sScreen->Rysuj(0);
-  plat::Flip();
 }
 
 // ------------------------------------------------------------ editor idle
@@ -607,8 +570,7 @@ int main(int argc, char** argv) {
   auto want = [&](const char* name) {
     return only.empty() || only.find(name) != std::string::npos;
   };
-  char templ[] = "/tmp/floravia-figures-XXXXXX";
-  const fs::path scratch = mkdtemp(templ);
+  const fs::path scratch = Scratch();
 
   // name -> the values of every repetition, per output index
   std::map<std::string, std::vector<std::vector<double>>> runs;

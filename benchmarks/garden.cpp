@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_support.h"
 #include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
@@ -21,17 +22,6 @@
 namespace {
 
 constexpr int kObjects = 2000;
-
-void MoveMouse(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  SDL_Window* w = SDL_GL_GetCurrentWindow();
-  e.motion.windowID = w ? SDL_GetWindowID(w) : 0;
-  e.motion.x = x;  // a 1024x768 window maps one to one
-  e.motion.y = y;
-  SDL_PushEvent(&e);
-  plat::PollEvents();
-}
 
 struct World {
   World() {
@@ -92,7 +82,7 @@ void BM_PlaceObject(benchmark::State& state) {
     const int y = 40 + (n * 61) % 680;
     ++n;
     state.PauseTiming();
-    MoveMouse(x, y);
+    bench::MoveMouse(x, y);
     state.ResumeTiming();
     benchmark::DoNotOptimize(garden->CanDraw(b));
     garden->AddObject(x, y);

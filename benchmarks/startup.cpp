@@ -3,17 +3,15 @@
 // every start-up begins from a fresh process state; it runs offscreen.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -23,31 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::PrepareChild;
+using bench::Scratch;
+using bench::TitleFrame;
 
 constexpr double kSeconds = 3.0;  // idle time measured
-
-// A home with a windowed options file, and a working directory in which
-// the relative resource folder "app/Contents/Resources/" leads to the
-// build's resources (the benchmark lies in no application folder).
-void PrepareChild(const fs::path& scratch) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path data = scratch / "home/Library/Preferences/Floravia/data";
-  fs::create_directories(data);
-  std::ofstream(data / "options.ini", std::ios::binary)
-      << "fullScreen=0\r\nsoundVol=50\r\nmusicVol=50\r\nhelpShow=0\r\nuserName=bench\r\n";
-  setenv("HOME", (scratch / "home").c_str(), 1);
-  const fs::path app = scratch / "app";
-  if (!fs::exists(app)) {
-    fs::create_symlink(fs::path(FLORAVIA_RES_DIR "../..").lexically_normal(), app);
-  }
-  fs::current_path(scratch);
-}
-
-fs::path Scratch() {
-  char templ[] = "/tmp/floravia-bench-XXXXXX";
-  return mkdtemp(templ);
-}
 
 // Wall time and the process's CPU time (every thread) since construction.
 class Meter {
@@ -59,22 +37,10 @@ class Meter {
   double CpuPerSecond() const { return (Cpu() - cpu0_) / Wall(); }
 
  private:
-  static double Cpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto secs = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
-    return secs(u.ru_utime) + secs(u.ru_stime);
-  }
+  static double Cpu() { return bench::CpuSeconds(); }
   std::chrono::steady_clock::time_point t0_;
   double cpu0_;
 };
-
-void TitleFrame() {
-  sScreen->SprawdzPrzyciski();
-  plat::Cls();
-  sScreen->Rysuj(0);
-  plat::Flip();
-}
 
 void BM_StartupToFirstTitleFrame(benchmark::State& state) {
   const fs::path scratch = Scratch();
