@@ -11,8 +11,11 @@
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "platform/gfx.h"
+#include "platform/screen_rect.h"
 
 namespace {
+
+using Rect = plat::ScreenRect;
 
 // One object as it was drawn into the layer. The pictures are held so that
 // a new picture can never come back at the address of one let go.
@@ -48,24 +51,6 @@ auto Key(const TObject& o) {
   return std::make_tuple(b, b ? b->image.get() : nullptr, b ? b->shadow.get() : nullptr, o.x, o.y,
                          o.IsPath());
 }
-
-struct Rect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-  bool Touches(const Rect& r) const { return x0 <= r.x1 && r.x0 <= x1 && y0 <= r.y1 && r.y0 <= y1; }
-  void Add(const Rect& r) {
-    if (r.Empty()) return;
-    if (Empty()) {
-      *this = r;
-      return;
-    }
-    x0 = std::min(x0, r.x0);
-    y0 = std::min(y0, r.y0);
-    x1 = std::max(x1, r.x1);
-    y1 = std::max(y1, r.y1);
-  }
-  long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
-};
 
 // Where a picture drawn at (x, y) lands, a pixel wider on every side for
 // the filtering's sake, clipped to the screen.
@@ -195,23 +180,7 @@ bool GardenLayer::Changes(std::vector<Rect>& rects) const {
     for (size_t k = head; k < newN - tail; ++k) all.Add(Bounds(now[k]));
     found = {all};
   }
-  // Overlapping rectangles become one.
-  for (const Rect& f : found) {
-    if (f.Empty()) continue;
-    Rect r = f;
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (size_t k = 0; k < rects.size(); ++k) {
-        if (rects[k].Touches(r)) {
-          r.Add(rects[k]);
-          rects.erase(rects.begin() + static_cast<long>(k));
-          merged = true;
-          break;
-        }
-      }
-    }
-    rects.push_back(r);
-  }
+  for (const Rect& f : found) plat::AddMerged(rects, f);
   long long area = 0;
   for (const Rect& r : rects) area += r.Area();
   // Past half the screen one whole redraw is cheaper.

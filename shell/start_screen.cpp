@@ -6,6 +6,7 @@
 #include "common/cursor.h"
 #include "common/globals.h"
 #include "platform/input.h"
+#include "platform/screen_rect.h"
 #include "platform/system.h"
 #include "sound/sound_engine.h"
 
@@ -33,52 +34,17 @@ plat::ImageRef LoadCentred(const std::string& path) {
   return image;
 }
 
-// A screen rectangle, half-open.
-struct ScreenRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-  bool Touches(const ScreenRect& r) const {
-    return x0 <= r.x1 && r.x0 <= x1 && y0 <= r.y1 && r.y0 <= y1;
-  }
-  void Add(const ScreenRect& r) {
-    if (r.Empty()) return;
-    if (Empty()) {
-      *this = r;
-      return;
-    }
-    x0 = std::min(x0, r.x0);
-    y0 = std::min(y0, r.y0);
-    x1 = std::max(x1, r.x1);
-    y1 = std::max(y1, r.y1);
-  }
-};
-
 // Where a picture drawn at scale 1 with its handle on (x, y) lands, a pixel
 // wider on every side for the filtering's sake, clipped to the screen.
-ScreenRect Footprint(const plat::Image* pic, float x, float y) {
+plat::ScreenRect Footprint(const plat::Image* pic, float x, float y) {
   if (!pic || pic->Width() <= 0 || pic->Height() <= 0) return {};
   const float left = x - pic->HandleX(), top = y - pic->HandleY();
-  ScreenRect r;
+  plat::ScreenRect r;
   r.x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
   r.y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
   r.x1 = std::min(plat::kScreenWidth, static_cast<int>(std::ceil(left + pic->Width())) + 1);
   r.y1 = std::min(plat::kScreenHeight, static_cast<int>(std::ceil(top + pic->Height())) + 1);
-  return r.Empty() ? ScreenRect{} : r;
-}
-
-// Overlapping rectangles become one.
-void AddMerged(std::vector<ScreenRect>& rects, ScreenRect r) {
-  if (r.Empty()) return;
-  for (size_t k = 0; k < rects.size();) {
-    if (rects[k].Touches(r)) {
-      r.Add(rects[k]);
-      rects.erase(rects.begin() + static_cast<long>(k));
-      k = 0;
-    } else {
-      ++k;
-    }
-  }
-  rects.push_back(r);
+  return r.Empty() ? plat::ScreenRect{} : r;
 }
 
 // The sky is drawn eight times wider and three times higher from the
@@ -233,28 +199,28 @@ bool TStartScreen::DrawKept() {
   const bool sameLook = kept_.Ready() && r == keptR_ && g == keptG_ && b == keptB_ &&
                         fade == keptFade_ && nowClouds.size() == keptClouds_.size() &&
                         nowButtons.size() == keptButtons_.size();
-  std::vector<ScreenRect> rects;
+  std::vector<plat::ScreenRect> rects;
   if (sameLook) {
     for (size_t i = 0; i < nowClouds.size(); ++i) {
       const KeptCloud& was = keptClouds_[i];
       const KeptCloud& is = nowClouds[i];
       if (was.x == is.x && was.y == is.y && was.image == is.image) continue;
-      ScreenRect r = Footprint(was.image, was.x, static_cast<float>(was.y));
+      plat::ScreenRect r = Footprint(was.image, was.x, static_cast<float>(was.y));
       r.Add(Footprint(is.image, is.x, static_cast<float>(is.y)));
-      AddMerged(rects, r);
+      plat::AddMerged(rects, r);
     }
     for (size_t i = 0; i < nowButtons.size(); ++i) {
       if (nowButtons[i] == keptButtons_[i]) continue;
       const float x = static_cast<float>(buttons[i]->cx), y = static_cast<float>(buttons[i]->cy);
-      ScreenRect r = Footprint(keptButtons_[i], x, y);
+      plat::ScreenRect r = Footprint(keptButtons_[i], x, y);
       r.Add(Footprint(nowButtons[i], x, y));
-      AddMerged(rects, r);
+      plat::AddMerged(rects, r);
     }
   }
   if (!sameLook || !rects.empty()) {
     if (!kept_.Begin()) return false;
     if (sameLook) {
-      for (const ScreenRect& r : rects) {
+      for (const plat::ScreenRect& r : rects) {
         plat::SetViewport(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
         DrawBackdropLayers();
         DrawForeground();
