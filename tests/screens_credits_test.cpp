@@ -17,8 +17,8 @@
 
 namespace {
 
-using screenstest::PushTypedKey;
 using testsupport::PixelNear;
+using testsupport::PushKeyTap;
 using testsupport::Rgba;
 
 const char* const kRoles[5] = {"team leader", "programming", "graphics", "music sfx",
@@ -161,15 +161,15 @@ TEST_F(CreditsTest, ClickOrTypedCharacterEndsIt) {
   } cases[] = {
       {"left click", [] { testsupport::PushClick(300, 300); }, true},
       {"right click", [] { testsupport::PushClick(300, 300, plat::kMouseRight); }, false},
-      {"letter", [] { PushTypedKey('K'); }, true},
-      {"digit", [] { PushTypedKey('7'); }, true},
-      {"space", [] { PushTypedKey(plat::kKeySpace); }, true},
-      {"return", [] { PushTypedKey(plat::kKeyReturn); }, true},
-      {"esc", [] { PushTypedKey(plat::kKeyEscape); }, true},
-      {"backspace", [] { PushTypedKey(plat::kKeyBackspace); }, true},
-      {"delete", [] { PushTypedKey(46); }, true},
-      {"arrow", [] { PushTypedKey(plat::kKeyLeft); }, false},
-      {"shift alone", [] { PushTypedKey(plat::kKeyLShift); }, false},
+      {"letter", [] { PushKeyTap('K'); }, true},
+      {"digit", [] { PushKeyTap('7'); }, true},
+      {"space", [] { PushKeyTap(plat::kKeySpace); }, true},
+      {"return", [] { PushKeyTap(plat::kKeyReturn); }, true},
+      {"esc", [] { PushKeyTap(plat::kKeyEscape); }, true},
+      {"backspace", [] { PushKeyTap(plat::kKeyBackspace); }, true},
+      {"delete", [] { PushKeyTap(46); }, true},
+      {"arrow", [] { PushKeyTap(plat::kKeyLeft); }, false},
+      {"shift alone", [] { PushKeyTap(plat::kKeyLShift); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,10 +184,10 @@ TEST_F(CreditsTest, ClickOrTypedCharacterEndsIt) {
 
 TEST_F(CreditsTest, CharactersTypedBeforeTheyOpenAreDropped) {
   // Return chose them on the title screen; its character is still queued.
-  PushTypedKey(plat::kKeyReturn);
-  PushTypedKey(plat::kKeySpace);
+  PushKeyTap(plat::kKeyReturn);
+  PushKeyTap(plat::kKeySpace);
   plat::PollEvents();
-  script_[5] = [] { PushTypedKey('Q'); };
+  script_[5] = [] { PushKeyTap('Q'); };
   Show();
   EXPECT_EQ(frames_, 5);
 }

@@ -229,8 +229,8 @@ TEST_F(IntroRun, PlaysToItsEndLeavingTheLoadingColour) {
   const int presented = Play([&](int frame) {
     underMouse.push_back(testsupport::ReadPixel(100, 100));
     if (frame == 5) {
-      screenstest::PushTypedKey(plat::kKeyEscape);
-      screenstest::PushTypedKey('A');
+      testsupport::PushKeyTap(plat::kKeyEscape);
+      testsupport::PushKeyTap('A');
       testsupport::PushClick(100, 100);
     }
   });
@@ -266,7 +266,7 @@ TEST_F(IntroRun, SpaceOrReturnEndsItOnTheNextFrame) {
     SCOPED_TRACE(c.what);
     plat::ResetInput();
     auto push = [&c] {
-      for (int k : c.keys) screenstest::PushTypedKey(k);
+      for (int k : c.keys) testsupport::PushKeyTap(k);
     };
     if (c.pushedAtFrame < 0) push();
     const int presented = Play([&](int frame) {
@@ -280,7 +280,7 @@ TEST_F(IntroRun, SpaceOrReturnEndsItOnTheNextFrame) {
 TEST_F(IntroRun, CloseRequestIsLeftToTheTitleScreen) {
   const int presented = Play([](int frame) {
     if (frame == 2) testsupport::PushQuit();
-    if (frame == 4) screenstest::PushTypedKey(plat::kKeySpace);
+    if (frame == 4) testsupport::PushKeyTap(plat::kKeySpace);
   });
   EXPECT_EQ(presented, 5);
   EXPECT_TRUE(plat::AppTerminate());

@@ -29,9 +29,9 @@
 
 namespace {
 
-using screenstest::PushTypedKey;
 using testsupport::PixelNear;
 using testsupport::PushKey;
+using testsupport::PushKeyTap;
 using testsupport::PushMouseButton;
 using testsupport::Rgba;
 
@@ -211,11 +211,11 @@ TEST_F(OptionsDialog, OkAndEscBothApplyAndWriteTheChanges) {
       Check(15, [] { EXPECT_TRUE(PixelNear(kOkX, kOkY - 15, kGrey)); });
       Then(15, [] { PushMouseButton(plat::kMouseLeft, true); });
     } else {
-      Then(15, [] { PushTypedKey(plat::kKeyEscape); });
+      Then(15, [] { PushKeyTap(plat::kKeyEscape); });
     }
     // Pending keys are flushed on leaving, the mouse is not.
     Then(15, [] {
-      PushTypedKey('A');
+      PushKeyTap('A');
       PushMouseButton(plat::kMouseRight, true);
     });
     frames_ = 0;
@@ -259,7 +259,7 @@ TEST_F(OptionsDialog, EscBeforeTheFirstFrameStillAppliesWhatTheFileHeld) {
     fullScreen = 0;
     soundVol = musicVol = 0.9f;
     frames_ = 0;
-    PushTypedKey(plat::kKeyEscape);
+    PushKeyTap(plat::kKeyEscape);
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(frames_, 0);
     EXPECT_EQ(soundVol, c.sfx);
@@ -279,7 +279,7 @@ TEST_F(OptionsDialog, FullScreenSwitchReopensTheDisplayAndBack) {
   WriteFile(OptionsFile(0, 50, 50));
 
   Hold(kOnX, kOnY, 0, 2);
-  Then(4, [] { PushTypedKey(plat::kKeyEscape); });
+  Then(4, [] { PushKeyTap(plat::kKeyEscape); });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(plat::DisplayFullScreen());
   EXPECT_EQ(whatScreenMode, 1);
@@ -299,7 +299,7 @@ TEST_F(OptionsDialog, FullScreenSwitchReopensTheDisplayAndBack) {
   });
   Hold(kOffX, kOffY, 3, 5);
   Check(6, [] { EXPECT_TRUE(PixelNear(kOffX + 17, kOffY, kOff)); });  // off now drawn larger
-  Then(6, [] { PushTypedKey(plat::kKeyEscape); });
+  Then(6, [] { PushKeyTap(plat::kKeyEscape); });
   EXPECT_EQ(Run(), -1);
   EXPECT_FALSE(plat::DisplayFullScreen());
   EXPECT_EQ(whatScreenMode, 0);
@@ -347,7 +347,7 @@ TEST_F(OptionsDialog, DraggedPointerFollowsTheMouseUntilReleased) {
   Then(5, [] { testsupport::PushMouseMove(900, 100); });  // past the end: 100
   Then(7, [] { PushMouseButton(plat::kMouseLeft, false); });
   Then(8, [] { testsupport::PushMouseMove(640, 315); });  // released: stays
-  Then(10, [] { PushTypedKey(plat::kKeyEscape); });
+  Then(10, [] { PushKeyTap(plat::kKeyEscape); });
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(musicVol, 1.0f);
   EXPECT_EQ(soundVol, 0.5f);
@@ -368,7 +368,7 @@ TEST_F(OptionsDialog, KeyboardRowsWrapAndAct) {
   } cases[] = {
       {"down selects the effects row; right raises it to 100",
        [](OptionsDialog& t) {
-         t.Then(0, [] { PushTypedKey(plat::kKeyDown); });
+         t.Then(0, [] { PushKeyTap(plat::kKeyDown); });
          t.KeyHeld(plat::kKeyRight, 1, 9);  // 98, 99, 100, 100 ...
          t.Check(3, [] {
            EXPECT_TRUE(PixelNear(445, 260, kGrey));
@@ -378,38 +378,38 @@ TEST_F(OptionsDialog, KeyboardRowsWrapAndAct) {
        -1, 1.0f, 1},
       {"five downs wrap to the effects row; left lowers it",
        [](OptionsDialog& t) {
-         for (int i = 0; i < 5; ++i) t.Then(i, [] { PushTypedKey(plat::kKeyDown); });
+         for (int i = 0; i < 5; ++i) t.Then(i, [] { PushKeyTap(plat::kKeyDown); });
          t.KeyHeld(plat::kKeyLeft, 5, 8);
        },
        -1, 0.94f, 1},
       {"up selects OK; Return closes",
        [](OptionsDialog& t) {
-         t.Then(0, [] { PushTypedKey(plat::kKeyUp); });
+         t.Then(0, [] { PushKeyTap(plat::kKeyUp); });
          t.Then(2, [] { PushKey(plat::kKeyReturn, true); });
        },
        4, 0.97f, 1},
       {"down then up wraps to OK; Space closes",
        [](OptionsDialog& t) {
-         t.Then(0, [] { PushTypedKey(plat::kKeyDown); });
-         t.Then(1, [] { PushTypedKey(plat::kKeyUp); });
+         t.Then(0, [] { PushKeyTap(plat::kKeyDown); });
+         t.Then(1, [] { PushKeyTap(plat::kKeyUp); });
          t.Then(3, [] { PushKey(plat::kKeySpace, true); });
        },
        5, 0.97f, 1},
       {"Return on another row does nothing",
        [](OptionsDialog& t) {
-         t.Then(0, [] { PushTypedKey(plat::kKeyDown); });
+         t.Then(0, [] { PushKeyTap(plat::kKeyDown); });
          t.KeyHeld(plat::kKeyReturn, 1, 5);
        },
        -1, 0.97f, 1},
       {"on OK a click anywhere closes",
        [](OptionsDialog& t) {
-         t.Then(0, [] { PushTypedKey(plat::kKeyUp); });
+         t.Then(0, [] { PushKeyTap(plat::kKeyUp); });
          t.Then(2, [] { testsupport::PushClick(100, 650); });
        },
        4, 0.97f, 1},
       {"full-screen row: right is off, left on, both on",
        [](OptionsDialog& t) {
-         for (int i = 0; i < 3; ++i) t.Then(i, [] { PushTypedKey(plat::kKeyDown); });
+         for (int i = 0; i < 3; ++i) t.Then(i, [] { PushKeyTap(plat::kKeyDown); });
          t.KeyHeld(plat::kKeyRight, 3, 5);
          t.Check(5, [] { EXPECT_TRUE(PixelNear(kOffX + 17, kOffY, kOff)); });
          t.Then(6, [] {
@@ -430,7 +430,7 @@ TEST_F(OptionsDialog, KeyboardRowsWrapAndAct) {
     script_.clear();
     WriteFile(OptionsFile(1, 97, 50));
     c.script(*this);
-    if (c.frames < 0) Then(30, [] { PushTypedKey(plat::kKeyEscape); });
+    if (c.frames < 0) Then(30, [] { PushKeyTap(plat::kKeyEscape); });
     frames_ = 0;
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(frames_, c.frames < 0 ? 31 : c.frames);

@@ -1,5 +1,5 @@
 // Shared set-up of the widget tests: a fresh resource folder for fixture
-// pictures, an engine that records the effects asked for, captured messages.
+// pictures, an engine that records what it is asked, captured messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/globals.h"
@@ -21,7 +22,12 @@ namespace widgettest {
 class RecordingEngine : public TSoundEngine {
  public:
   void PlaySfx(const std::string& name) override { sfx.push_back(name); }
+  void Update(float sfxVol, float musVol) override {
+    TSoundEngine::Update(sfxVol, musVol);
+    updates.emplace_back(sfxVol, musVol);
+  }
   std::vector<std::string> sfx;
+  std::vector<std::pair<float, float>> updates;
 };
 
 class WidgetTest : public testsupport::ScreenTest {
@@ -29,7 +35,7 @@ class WidgetTest : public testsupport::ScreenTest {
   void SetUp() override {
     testsupport::ScreenTest::SetUp();
     oldBundle_ = bundleDir;
-    bundleDir = testsupport::MakeTempDir() + "/";
+    bundleDir = testsupport::MakeTempDir();
     oldEngine_ = soundEngine;
     soundEngine = &engine_;
     plat::SetMessageHook([this](const std::string& m) { messages_.push_back(m); });
@@ -56,6 +62,7 @@ class WidgetTest : public testsupport::ScreenTest {
     }
     testsupport::WritePng(bundleDir + rel, w, h, rgba, true);
   }
+  // An opaque picture of one colour under the test's resource folder.
   void SolidPng(const std::string& rel, int w, int h, testsupport::Rgba c) {
     testsupport::WriteSolidPng(bundleDir + rel, w, h, c);
   }
