@@ -10,6 +10,7 @@
 #include "common/globals.h"
 #include "common/options.h"
 #include "platform/files.h"
+#include "saved_options.h"
 #include "support/screen.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class OptionsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {myDocsFolder, fullScreen, soundVol, musicVol, helpShow, userName};
+    saved_.Take();
     myDocsFolder = testsupport::MakeTempDir();
     myDocsFolder.pop_back();  // no trailing "/"
     ASSERT_TRUE(plat::CreateDir(myDocsFolder + "/data"));
@@ -27,25 +28,12 @@ class OptionsFile : public ::testing::Test {
     helpShow = 1;
     userName = "undefined";
   }
-  void TearDown() override {
-    myDocsFolder = saved_.docs;
-    fullScreen = saved_.full;
-    soundVol = saved_.sound;
-    musicVol = saved_.music;
-    helpShow = saved_.help;
-    userName = saved_.name;
-  }
+  void TearDown() override { saved_.Restore(); }
   std::string Path() const { return myDocsFolder + "/data/options.ini"; }
   void WriteFile(const std::string& bytes) { ASSERT_TRUE(plat::WriteWholeFile(Path(), bytes)); }
   std::string FileText() const { return plat::ReadWholeFile(Path()).value_or("<missing>"); }
 
-  struct Saved {
-    std::string docs;
-    int full;
-    float sound, music;
-    int help;
-    std::string name;
-  } saved_;
+  SavedOptions saved_;
 };
 
 TEST_F(OptionsFile, FirstRunDefaultsAndFirstWrite) {

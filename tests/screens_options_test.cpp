@@ -21,6 +21,7 @@
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "saved_options.h"
 #include "screens/options_dialog.h"
 #include "screens_fixture.h"
 #include "support/paths.h"
@@ -69,7 +70,7 @@ class OptionsDialog : public screenstest::ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    saved_ = {myDocsFolder, fullScreen, soundVol, musicVol, helpShow, userName};
+    saved_.Take();
     savedCursor_ = cursor;
     savedList_ = dialogList;
     savedBackdrop_ = titleBackdrop;
@@ -116,12 +117,7 @@ class OptionsDialog : public screenstest::ScreensTest {
     titleBackdrop = savedBackdrop_;
     dialogList = savedList_;
     cursor = savedCursor_;
-    myDocsFolder = saved_.docs;
-    fullScreen = saved_.full;
-    soundVol = saved_.sfx;
-    musicVol = saved_.music;
-    helpShow = saved_.help;
-    userName = saved_.name;
+    saved_.Restore();
     ScreensTest::TearDown();
   }
 
@@ -171,13 +167,7 @@ class OptionsDialog : public screenstest::ScreensTest {
   int frames_ = 0;
 
  private:
-  struct Saved {
-    std::string docs;
-    int full;
-    float sfx, music;
-    int help;
-    std::string name;
-  } saved_;
+  SavedOptions saved_;
   TCursor* savedCursor_ = nullptr;
   TDialogsList* savedList_ = nullptr;
   TTitleBackdrop* savedBackdrop_ = nullptr;
