@@ -182,6 +182,14 @@ class EditorTest : public testsupport::ScreenTest {
     script_[f + 1] = [] { Click(kSaveNo); };
   }
 
+  // The frames on which the help is drawn, into frames.
+  void TrackHelp(std::vector<int>& frames) {
+    track_ = [this, &frames, last = 0](int frame) mutable {
+      if (help_.draws != last) frames.push_back(frame);
+      last = help_.draws;
+    };
+  }
+
   class SpyHelp : public THelp {
    public:
     void Draw() override { ++draws; }
@@ -257,11 +265,7 @@ TEST_F(EditorTest, AmbientSoundAfterMoreThanFiveSecondsThenEveryFive) {
 TEST_F(EditorTest, HelpShowsUntilTheFirstNewPress) {
   WriteGarden("data/save1.sav", "G", "park");
   std::vector<int> drawn;
-  int last = 0;
-  track_ = [&](int frame) {
-    if (help_.draws != last) drawn.push_back(frame);
-    last = help_.draws;
-  };
+  TrackHelp(drawn);
   // Held since before entry: flushed, so it does not count.
   testsupport::PushClick(400, 400);
   script_[2] = [] { Click({400, 400}); };
@@ -283,11 +287,7 @@ TEST_F(EditorTest, HelpShowsUntilTheFirstNewPress) {
 TEST_F(EditorTest, AQuestionOpenedUnderTheHelpClosesIt) {
   WriteGarden("data/save1.sav", "G", "park");
   std::vector<int> drawn;
-  int last = 0;
-  track_ = [&](int frame) {
-    if (help_.draws != last) drawn.push_back(frame);
-    last = help_.draws;
-  };
+  TrackHelp(drawn);
   // The first press of the visit lands on Main menu, then No.
   LeaveWithoutSaving(2);
   StartGarden("data/save1.sav");
