@@ -22,28 +22,8 @@ start_gallery
 set_setting ogHost "$GALLERY"
 fresh_home player
 
-# The gallery browser's grid: cell n (0 to 8) and its middle.
-cell_x() { echo $((120 + 232 * ($1 % 3))); }
-cell_y() { echo $((60 + 204 * ($1 / 3))); }
-cell_mid() { echo "$(($(cell_x "$1") + 96)) $(($(cell_y "$1") + 72))"; }
-# MAE of cell n's picture against a 192x144 thumbnail, inside the frame.
-gallery_cell_diff() {
-  "$IM_CONVERT" "$SHOT" -crop "150x100+$(($(cell_x "$1") + 21))+$(($(cell_y "$1") + 22))" +repage \
-    "$work/cell.png"
-  "$IM_CONVERT" "$2" -crop 150x100+21+22 +repage "$work/want.png"
-  picture_diff "$work/cell.png" "$work/want.png"
-}
-shows() { below "$(gallery_cell_diff "$1" "$work/$2.jpg")" 0.05; }
-# The browser's brown panel where cell n would be.
-cell_empty() { read -r x y <<<"$(cell_mid "$1")"; px "$x" "$y" 'r < 100 && g < 80 && b < 60'; }
-# The badge's star in the corner of cell n.
-cell_badge() {
-  count_px $(($(cell_x "$1") + 152)) $(($(cell_y "$1") + 104)) 40 40 \
-    'r > 200 && g > 150 && b < 120' >"$work/n"
-  [ "$(cat "$work/n")" -gt 100 ]
-}
-# The browser is up: its Newest tab's strip on the right.
-is_gallery() { px 512 600 'r < 100 && g < 80 && b < 60'; }
+# Cell n of the gallery browser shows work/<name>.jpg.
+shows() { cell_shows "$1" "$work/$2.jpg"; }
 
 # --- a garden to send ----------------------------------------------------------------
 start_game floravia
@@ -89,7 +69,7 @@ IFS='&' read -r url name _ author rating _ owner id <<<"$(sed -n 2p <<<"$list")"
 [ "$url" = "$GALLERY/community/floravia/gardens/$id" ] || fail "entry address: $url"
 [ "$name" = "Village Green" ] && [ "$author" = Rosa ] || fail "entry: $name by $author"
 [ "$rating" = - ] || fail "rated before any vote: $rating"
-player=$(tr -d '\r' <"$HOME_DIR/Library/Preferences/Floravia/store.ini" | sed -n 's/^UserID=//p')
+player=$(tr -d '\r' <"$DOCS/store.ini" | sed -n 's/^UserID=//p')
 [ -n "$player" ] && [ "$owner" = "$player" ] || fail "entry owner $owner, player id $player"
 gallery_get "gardens/$id.sav" >"$work/sent.sav"
 cmp -s "$work/sent.sav" "$DATA/save1.sav" || fail "the gallery's garden file differs from save1.sav"
@@ -103,10 +83,8 @@ log "sent: badge shown, the gallery lists garden $id by Rosa with the player's i
 other=14Dec2026120000otherplayerabcdefghijklmnopqrstuvwxyzabcde
 printf 'Stone Circle\r\ngfx/backgrounds/park\r\n1\r\n1?400?400\r\n' >"$work/other.sav"
 "$IM_CONVERT" "$APP_RES/gfx/backgrounds/park/2.jpg" -resize '192x144!' -quality 85 "$work/other.jpg"
-base64 -w 76 "$work/other.jpg" >"$work/other.b64"
-curl -sSf -o /dev/null -F "name=Stone Circle" -F "autor=Olek" -F "csum=$other" \
-  -F "save=<$work/other.sav" -F "thumb=<$work/other.b64" \
-  "http://$GALLERY/community/floravia/gallery_upload.php" || fail "the other upload was refused"
+gallery_upload "Stone Circle" Olek "$other" "$work/other.sav" "$work/other.jpg" ||
+  fail "the other upload was refused"
 gallery_get "gallery_rate.php?id=$((id + 1))&vote=3" >/dev/null || fail "the other vote was refused"
 
 # --- the online gallery: Newest, Best rated, My gardens ------------------------------------

@@ -1,12 +1,14 @@
-# Shared by the real-window player runs (sourced, not run): a private X
-# display with a window manager, a copy of the application folder, fresh
-# per-user folders, the gallery server on loopback, and the game driven with
-# xdotool. Positions are always given on the game's 1024x768 surface; in
-# full screen they are mapped to the letterboxed window, and screenshots
-# are mapped back, so one probe works in both modes.
+# Shared by the real-window runs (sourced, not run: only smoke/*.sh are): a
+# private X display with a window manager, fresh per-user folders, the
+# build's application folder or a copy of it to change, the gallery server
+# on loopback, and the game driven with xdotool. Positions are always given
+# on the game's 1024x768 surface; in full screen they are mapped to the
+# letterboxed window, and screenshots are mapped back, so one probe works in
+# both modes.
 #
-# Needs: FLORAVIA_BIN_DIR (the built application's MacOS folder). Screenshots
-# go to FLORAVIA_BUILD_DIR (kept by CI) as smoke-<run>-<nn>-<step>.png.
+# Needs: FLORAVIA_BIN_DIR (the built application's MacOS folder), and RUN
+# set to the run's name. Screenshots go to FLORAVIA_BUILD_DIR (kept by CI)
+# as smoke-<run>-<nn>-<step>.png, smoke-<run>-failure.png when one fails.
 
 BIN_DIR=${FLORAVIA_BIN_DIR:?}
 OUT_DIR=${FLORAVIA_BUILD_DIR:-$(mktemp -d)}
@@ -41,7 +43,7 @@ fail() {
     import -window root "$OUT_DIR/smoke-$RUN-failure.png" 2>/dev/null &&
       echo "$RUN: screenshot $OUT_DIR/smoke-$RUN-failure.png" >&2
   fi
-  for f in "$work"/game.err "$work"/game.out; do
+  for f in "$work"/game.err "$work"/game.out "$work"/gallery.log; do
     [ -s "$f" ] && { echo "--- ${f##*/}:" >&2; tail -n 20 "$f" >&2; }
   done
   exit 1
@@ -74,8 +76,11 @@ EOF
   : >"$work/opened-urls"
 }
 
-# A copy of the application folder, so its settings and resources can be
-# changed without touching the build: APP, APP_RES.
+# The application the game starts from (APP) and its resources (APP_RES):
+# the build's, until copy_app makes a copy whose settings and resources can
+# be changed without touching the build.
+APP=$BIN_DIR/../..
+APP_RES=$APP/Contents/Resources
 copy_app() {
   APP=$work/Floravia.app
   rm -rf "$APP"
@@ -86,17 +91,20 @@ copy_app() {
 # Sets key=value in the copy's settings.ini.
 set_setting() {
   local file=$APP_RES/settings.ini
+  [ "$APP" = "$work/Floravia.app" ] || fail "set_setting changes a copy: copy_app first"
   { grep -v "^$1=" "$file" || true; } >"$file.new"
   printf '%s=%s\n' "$1" "$2" >>"$file.new"
   mv "$file.new" "$file"
 }
 
-# An empty home folder: HOME_DIR, DATA (its gardens and options).
+# An empty home folder: HOME_DIR, DOCS (the game's folder in it, with the
+# settings store) and DATA (its gardens and options).
 fresh_home() {
   HOME_DIR=$work/home-$1
   rm -rf "$HOME_DIR"
   mkdir -p "$HOME_DIR"
-  DATA=$HOME_DIR/Library/Preferences/Floravia/data
+  DOCS=$HOME_DIR/Library/Preferences/Floravia
+  DATA=$DOCS/data
 }
 
 # An options file as the game writes it: full screen 0 or 1, help 0 or 1.
@@ -132,15 +140,23 @@ start_gallery() {
   fail "the gallery server did not start: $(cat "$work/gallery.log")"
 }
 
-gallery_get() { curl -sS --max-time 10 "http://$GALLERY/community/floravia/$1"; }
+gallery_get() { curl -sSf --max-time 10 "http://$GALLERY/community/floravia/$1"; }
 # One page of the gallery's list: sort date, popularity or rating; owner 0
 # for everyone's gardens.
 page_list() { gallery_get "gallery_download.php?page=${3:-1}&sort=$1&rated=1&csum=${2:-0}"; }
+# Sends a garden as the game does: name, author, owner (a player id), the
+# garden file and its JPEG thumbnail.
+gallery_upload() {
+  base64 -w 76 "$5" >"$work/upload.b64"
+  curl -sSf --max-time 10 -o /dev/null -F "name=$1" -F "autor=$2" -F "csum=$3" -F "save=<$4" \
+    -F "thumb=<$work/upload.b64" "http://$GALLERY/community/floravia/gallery_upload.php"
+}
 
 # --- the game ----------------------------------------------------------------
 
+# Starts the application's floravia (or the program named) from HOME_DIR.
 start_game() {
-  local exe=$1
+  local exe=${1:-floravia}
   : >"$work/game.out"
   : >"$work/game.err"
   HOME=$HOME_DIR PATH="$work/bin:$PATH" SDL_AUDIODRIVER=dummy \
@@ -250,10 +266,11 @@ text_rows() {
     awk -F'[(,)]' 'BEGIN { gap = 99 } NR > 1 {
       if ($3 > 0) { if (gap > 3) n++; gap = 0 } else gap++ } END { print n + 0 }'
 }
-# Mean absolute difference (0 to 1) of two pictures of one size.
+# Mean absolute difference (0 to 1) of two pictures of one size, or the
+# root mean square one with RMSE.
 picture_diff() {
   # compare's status tells only whether they differ.
-  { compare -metric MAE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
+  { compare -metric "${3:-MAE}" "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
 }
 
 # Waits until a test (shell code over the last screenshot) passes.
@@ -396,9 +413,10 @@ board='r >= 60 && r <= 90 && g >= 44 && g <= 70 && b <= 50'
 is_question() { px 340 362 "$green" && px 470 362 "$red"; }
 # The name box: its OK where No stood, and the board where Yes stood.
 is_name_box() { px 470 362 "$green" && px 340 362 "$board"; }
-# From the editor: Main menu, Yes to the save question, the name box open.
+# From the editor: Main menu (at x y if told), Yes to the save question,
+# the name box open.
 to_name_box() {
-  press 100 742
+  press "${1:-100}" "${2:-742}"
   wait_for "save question" is_question
   press 365 345  # Yes, the cursor left clear of the probes
   wait_for "name box" is_name_box
@@ -442,11 +460,39 @@ cell_diff() {
   "$IM_CONVERT" "$2" -crop 216x152+20+20 +repage "$work/thumb.png"
   picture_diff "$work/cell.png" "$work/thumb.png"
 }
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a < b) }'; }  # no number is not below
 near() { [ "$1" -ge $(($2 - 3)) ] && [ "$1" -le $(($2 + 3)) ]; }
 away() { move 1010 20; sleep 0.3; }  # the cursor out of the pictures
 
 exit_from_title() {
   press 500 715
   wait_exit 0
+}
+
+# --- the online gallery's browser --------------------------------------------------
+
+# Its grid: cell n (0 to 8) and its middle.
+cell_x() { echo $((120 + 232 * ($1 % 3))); }
+cell_y() { echo $((60 + 204 * ($1 / 3))); }
+cell_mid() { echo "$(($(cell_x "$1") + 96)) $(($(cell_y "$1") + 72))"; }
+# RMSE of cell n's picture against a 192x144 thumbnail: 130x80 inside the
+# frame's corner, clear of the badge, tells the gardens of one scene apart.
+gallery_cell_diff() {
+  "$IM_CONVERT" "$SHOT" -crop "130x80+$(($(cell_x "$1") + 12))+$(($(cell_y "$1") + 12))" +repage \
+    "$work/cell.png"
+  "$IM_CONVERT" "$2" -crop 130x80+12+12 +repage "$work/want.png"
+  picture_diff "$work/cell.png" "$work/want.png" RMSE
+}
+cell_shows() { below "$(gallery_cell_diff "$1" "$2")" 0.04; }
+# The browser's brown panel where cell n would be.
+cell_empty() {
+  local x y
+  read -r x y <<<"$(cell_mid "$1")"
+  px "$x" "$y" 'r < 100 && g < 80 && b < 60'
+}
+# The own-garden badge's star in the corner of cell n.
+cell_badge() {
+  local n
+  n=$(count_px $(($(cell_x "$1") + 152)) $(($(cell_y "$1") + 104)) 40 40 'r > 200 && g > 150 && b < 120')
+  [ "$n" -gt 100 ]
 }
