@@ -23,16 +23,16 @@ wait_mode 1  # a fresh folder starts in full screen
 start_to_title
 keep title
 new_garden_first_layout
-wait_for "help overlay" 'px 740 260 "r < 130 && r > b + 20 && g < 100"'
+wait_for "help overlay" is_help
 sleep 0.3
 shot
 keep help
-rows=$(text_rows 232 210 560 260)
+rows=$(help_rows)
 [ "$rows" = 6 ] || fail "the help overlay shows $rows lines of text, not 6"
 # A click into the garden closes the help: a button press does not (the
 # button takes the press), and the question would open under it.
 click 500 600
-wait_for "garden without the help" 'px 740 260 "g > r + 30"'
+wait_for "garden without the help" help_gone
 press 100 742          # Main menu
 wait_for "save question" is_question
 press 470 362          # No

@@ -40,11 +40,11 @@ wait_for "beach layout" 'px 512 100 "b > r + 80"'
 keep chooser
 press 566 707  # Load
 wait_for "editor" is_editor
-wait_for "help overlay" 'px 740 260 "r < 130 && r > b + 20 && g < 100"'
+wait_for "help overlay" is_help
 sleep 0.3
 shot
 keep help
-rows=$(text_rows 232 210 560 260)
+rows=$(help_rows)
 [ "$rows" = 7 ] || fail "the help overlay shows $rows lines of text, not 7"
 
 press 925 300; press 112 387; click 450 560     # fountain (closes the help)
@@ -56,7 +56,7 @@ press 880 370; press 134 371; click 300 460     # flowers
 press 946 613; press 72 452                     # light path: a ring of three tiles
 for x in 560 630 700 770; do click "$x" 665; done
 away
-wait_for "garden without the help" 'px 740 260 "g > r + 30"'
+wait_for "garden without the help" help_gone
 keep garden
 cp "$SHOT" "$work/garden.miff"
 [ "$(balloon_px)" -gt 100 ] || fail "no balloons at (700, 520)"
@@ -133,7 +133,7 @@ press 717 678    # Load
 wait_for "editor" is_editor
 away
 shot
-px 740 260 'g > r + 30' || fail "the help overlay came back"
+help_gone || fail "the help overlay came back"
 keep reopened
 read -r r0 g0 b0 <<<"$(mean_rgb 470 400 60 40)"
 grass_changed() {

@@ -403,6 +403,11 @@ is_title() {
 is_chooser() { px 125 300 'r > 80 && r > b + 40'; }
 # The editor's blue Main menu button.
 is_editor() { px 180 740 'b > r + 60'; }
+# The help overlay's board over the garden, and the lines of its text.
+is_help() { px 740 260 'r < 130 && r > b + 20 && g < 100'; }
+help_rows() { text_rows 232 210 560 260; }
+# The grass where the help's board stood.
+help_gone() { px 740 260 'g > r + 30'; }
 # A dialog's brown board behind the options.
 is_options() { px 380 420 'r < 130 && r > b + 20 && g < 100'; }
 # Button bodies, clear of their words, and the dialogs' board.
