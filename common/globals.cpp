@@ -13,3 +13,4 @@ std::string ogHost = "gallery.floravia.example";
 std::string moreGamesPage = "http://www.floravia.example/more-games";
 std::string loaderCaption = "www.floravia.example";
 std::string ogReferer = "http://www.floravia.example/";
+const std::string ogSend = "/community/floravia/gallery_upload.php";

@@ -21,3 +21,5 @@ extern std::string ogHost;
 extern std::string moreGamesPage;
 extern std::string loaderCaption;
 extern std::string ogReferer;
+// Path of the gallery's upload script.
+extern const std::string ogSend;

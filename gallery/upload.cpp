@@ -18,8 +18,6 @@
 #include "platform/net.h"
 #include "platform/system.h"
 
-const std::string ogSend = "/community/floravia/gallery_upload.php";
-
 namespace {
 
 // The id is the owner's only credential for their own gardens: its letters

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// Path of the gallery's upload script.
-extern const std::string ogSend;
-
 // path: the garden file relative to myDocsFolder (its extension is ignored:
 // the ".png" and ".sav" beside it are sent). host: ogHost; a host:port form
 // connects to that port instead of port. 1 when the server took the whole

@@ -2,7 +2,6 @@
 #include "common/cursor.h"
 #include "common/globals.h"
 #include "common/title_backdrop.h"
-#include "gallery/upload.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
@@ -168,5 +167,5 @@ std::string TSavesManager::Run(const std::string& folder) {
 }
 
 int TSavesManager::Upload(const TSave& save) {
-  return SendSave(save.name, userName, save.path, ogHost, ogSend, 80);
+  return sendSave ? sendSave(save.name, userName, save.path, ogHost, ogSend, 80) : 0;
 }

@@ -66,6 +66,13 @@ class TSavesManager : public TCurrentGarden {
   // The send action's upload: 1 once the gallery has the garden.
   virtual int Upload(const TSave& save);
 
+  // The gallery's upload, which sits a floor above; the shell hands it over
+  // at start-up. Without one nothing is sent.
+  using SendSaveFn = int (*)(const std::string& name, const std::string& author,
+                             const std::string& path, const std::string& host,
+                             const std::string& script, int port);
+  SendSaveFn sendSave = nullptr;
+
   // The selected record, or null.
   TSave* Selected() const;
 };

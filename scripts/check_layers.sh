@@ -4,7 +4,7 @@
 # include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-floors=(platform common sound widgets garden screens gallery saves shell)
+floors=(platform common sound widgets garden saves screens gallery shell)
 declare -A level
 for i in "${!floors[@]}"; do level[${floors[$i]}]=$i; done
 

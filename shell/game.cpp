@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/options.h"
 #include "gallery/online_gallery.h"
+#include "gallery/upload.h"
 #include "garden/background.h"
 #include "garden/editor.h"
 #include "garden/garden.h"
@@ -46,6 +47,7 @@ void LoadPackagerSettings() {
 void CreateGlobals() {
   sScreen = new TStartScreen();
   savesMgr = new TSavesManager();
+  savesMgr->sendSave = SendSave;
   paletteMenu = new TMainMenu();
   gardenMenu = new TMainMenu();
   reseter = new TAnimButton();

@@ -356,6 +356,7 @@ TEST_F(SavesBrowserTest, ALoopbackGalleryMarksTheGardenOnlyWhenItTookIt) {
   WriteSaves(1);
   userName = "Ann";
   mgr_->realUpload = true;
+  mgr_->sendSave = SendSave;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     plat::DeleteFile(Doc("data/save1.ol"));

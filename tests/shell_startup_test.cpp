@@ -14,6 +14,7 @@
 #include "common/globals.h"
 #include "gallery/gallery_net.h"
 #include "gallery/online_gallery.h"
+#include "gallery/upload.h"
 #include "garden/background.h"
 #include "garden/garden.h"
 #include "garden/help.h"
@@ -58,10 +59,10 @@ void StartUpWith(const std::string& options, bool playIntro = false,
 }
 
 bool AllGlobalsExist() {
-  return loader && sScreen && savesMgr && paletteMenu && gardenMenu && reseter && bgManager &&
-         palette && dialogList && garden && saveAsBox && soundEngine && cursor && help && credits &&
-         !credits->nameImages[0] && !credits->roleImages[0] && oGallery &&
-         oGallery->listUrl == ogHost + ogDown;
+  return loader && sScreen && savesMgr && savesMgr->sendSave == &SendSave && paletteMenu &&
+         gardenMenu && reseter && bgManager && palette && dialogList && garden && saveAsBox &&
+         soundEngine && cursor && help && credits && !credits->nameImages[0] &&
+         !credits->roleImages[0] && oGallery && oGallery->listUrl == ogHost + ogDown;
 }
 
 TEST(StartUpDeathTest, WindowedStartShowsNineteenLoadingSteps) {
