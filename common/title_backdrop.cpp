@@ -4,6 +4,8 @@
 
 TTitleBackdrop* titleBackdrop = nullptr;
 
+const std::string PathBmpSSBackdropTop = "gfx/startscreen/background-p2.png";
+const std::string PathBmpSSBackdropBottom = "gfx/startscreen/background-p1.jpg";
 const std::string PathBmpSSSky = "gfx/startscreen/niebo.jpg";
 const std::string PathBmpCloud1 = "gfx/startscreen/chmurka1.png";
 const std::string PathBmpCloud2 = "gfx/startscreen/chmurka2.png";
@@ -15,8 +17,8 @@ TTitleBackdrop::TTitleBackdrop() {
     return plat::LoadImage(bundleDir + path, flags);
   };
   const unsigned mipmapped = plat::kMasked | plat::kFiltered | plat::kMipmapped;
-  backdrop[0] = load("gfx/startscreen/background-p2.png", plat::kAutoImageFlags);
-  backdrop[1] = load("gfx/startscreen/background-p1.jpg", plat::kAutoImageFlags);
+  backdrop[0] = load(PathBmpSSBackdropTop, plat::kAutoImageFlags);
+  backdrop[1] = load(PathBmpSSBackdropBottom, plat::kAutoImageFlags);
   skyImage = load(PathBmpSSSky, plat::kAutoImageFlags);
   cloudImage1 = load(PathBmpCloud1, mipmapped);
   cloudImage2 = load(PathBmpCloud2, mipmapped);

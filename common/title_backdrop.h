@@ -7,6 +7,8 @@
 #include "common/clouds.h"
 #include "platform/gfx.h"
 
+extern const std::string PathBmpSSBackdropTop;
+extern const std::string PathBmpSSBackdropBottom;
 extern const std::string PathBmpSSSky;
 extern const std::string PathBmpCloud1;
 extern const std::string PathBmpCloud2;

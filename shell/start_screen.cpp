@@ -13,6 +13,7 @@
 TStartScreen* sScreen = nullptr;
 
 const std::string PathBmpSSFrame = "gfx/startscreen/podklad.png";
+const std::string PathBmpSSTitle = "gfx/startscreen/floravia.png";
 const std::string PathBmpSSBtNew = "gfx/startscreen/newgarden.png";
 const std::string PathBmpSSBtNew2 = "gfx/startscreen/newgarden2.png";
 const std::string PathBmpSSBtMyGardens = "gfx/startscreen/mygardens.png";
@@ -23,6 +24,24 @@ const std::string PathBmpSSBtExit = "gfx/startscreen/exit.png";
 const std::string PathBmpSSBtExit2 = "gfx/startscreen/exit2.png";
 
 namespace {
+
+// The seven buttons, top to bottom; a button's code is its place from 1.
+struct TitleButton {
+  std::string normal, highlight;
+  int cy;
+};
+const std::vector<TitleButton>& TitleButtons() {
+  static const std::vector<TitleButton> buttons = {
+      {PathBmpSSBtNew, PathBmpSSBtNew2, 230},
+      {PathBmpSSBtMyGardens, PathBmpSSBtMyGardens2, 315},
+      {"gfx/startscreen/onlineGallery.png", "gfx/startscreen/onlineGallery2.png", 400},
+      {PathBmpSSBtOptions, PathBmpSSBtOptions2, 490},
+      {"gfx/startscreen/moreGames.png", "gfx/startscreen/moreGames2.png", 568},
+      {"gfx/startscreen/credits.png", "gfx/startscreen/credits2.png", 643},
+      {PathBmpSSBtExit, PathBmpSSBtExit2, 715},
+  };
+  return buttons;
+}
 
 void PlayButtonEffect() {
   if (soundEngine) soundEngine->PlaySfx("przycisk");
@@ -106,21 +125,14 @@ void TPrzycisk::Rysuj() {
 
 TStartScreen::TStartScreen() {
   frameImage = plat::LoadImage(bundleDir + PathBmpSSFrame, plat::kAutoImageFlags);
-  titleImage = plat::LoadImage(bundleDir + "gfx/startscreen/floravia.png",
+  titleImage = plat::LoadImage(bundleDir + PathBmpSSTitle,
                                plat::kMasked | plat::kFiltered | plat::kMipmapped);
   if (titleImage) titleImage->MidHandle();
 
-  buttons.push_back(TPrzycisk::Konstruktor(PathBmpSSBtNew, PathBmpSSBtNew2, 500, 230, 1));
-  buttons.push_back(
-      TPrzycisk::Konstruktor(PathBmpSSBtMyGardens, PathBmpSSBtMyGardens2, 500, 315, 2));
-  buttons.push_back(TPrzycisk::Konstruktor("gfx/startscreen/onlineGallery.png",
-                                           "gfx/startscreen/onlineGallery2.png", 500, 400, 3));
-  buttons.push_back(TPrzycisk::Konstruktor(PathBmpSSBtOptions, PathBmpSSBtOptions2, 500, 490, 4));
-  buttons.push_back(TPrzycisk::Konstruktor("gfx/startscreen/moreGames.png",
-                                           "gfx/startscreen/moreGames2.png", 500, 568, 5));
-  buttons.push_back(TPrzycisk::Konstruktor("gfx/startscreen/credits.png",
-                                           "gfx/startscreen/credits2.png", 500, 643, 6));
-  buttons.push_back(TPrzycisk::Konstruktor(PathBmpSSBtExit, PathBmpSSBtExit2, 500, 715, 7));
+  int code = 0;
+  for (const TitleButton& b : TitleButtons()) {
+    buttons.push_back(TPrzycisk::Konstruktor(b.normal, b.highlight, 500, b.cy, ++code));
+  }
 }
 
 void TStartScreen::DrawForeground() {
@@ -285,30 +297,16 @@ int TStartScreen::Run() {
 }
 
 std::vector<std::string> TitleScreenFiles() {
+  // In the order the constructors load them.
   std::vector<std::string> files;
-  for (const std::string& path : {std::string("gfx/startscreen/background-p2.png"),
-                                  std::string("gfx/startscreen/background-p1.jpg"),
-                                  PathBmpSSSky,
-                                  PathBmpCloud1,
-                                  PathBmpCloud2,
-                                  PathBmpCloud3,
-                                  PathBmpSSFrame,
-                                  std::string("gfx/startscreen/floravia.png"),
-                                  PathBmpSSBtNew,
-                                  PathBmpSSBtNew2,
-                                  PathBmpSSBtMyGardens,
-                                  PathBmpSSBtMyGardens2,
-                                  std::string("gfx/startscreen/onlineGallery.png"),
-                                  std::string("gfx/startscreen/onlineGallery2.png"),
-                                  PathBmpSSBtOptions,
-                                  PathBmpSSBtOptions2,
-                                  std::string("gfx/startscreen/moreGames.png"),
-                                  std::string("gfx/startscreen/moreGames2.png"),
-                                  std::string("gfx/startscreen/credits.png"),
-                                  std::string("gfx/startscreen/credits2.png"),
-                                  PathBmpSSBtExit,
-                                  PathBmpSSBtExit2}) {
-    files.push_back(bundleDir + path);
+  for (const std::string* path :
+       {&PathBmpSSBackdropTop, &PathBmpSSBackdropBottom, &PathBmpSSSky, &PathBmpCloud1,
+        &PathBmpCloud2, &PathBmpCloud3, &PathBmpSSFrame, &PathBmpSSTitle}) {
+    files.push_back(bundleDir + *path);
+  }
+  for (const TitleButton& b : TitleButtons()) {
+    files.push_back(bundleDir + b.normal);
+    files.push_back(bundleDir + b.highlight);
   }
   return files;
 }

@@ -21,6 +21,7 @@ enum StartCode : int {
 };
 
 extern const std::string PathBmpSSFrame;
+extern const std::string PathBmpSSTitle;
 extern const std::string PathBmpSSBtNew;
 extern const std::string PathBmpSSBtNew2;
 extern const std::string PathBmpSSBtMyGardens;
