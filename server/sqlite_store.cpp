@@ -1,8 +1,13 @@
 #include "server/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -15,8 +20,10 @@
 namespace gallery {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr std::size_t kMaxIdle = 64;
+// The write-ahead log is checkpointed back to nothing past this size.
+constexpr off_t kLogCheckpointBytes = 4 << 20;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS gardens (
@@ -31,11 +38,27 @@ CREATE TABLE IF NOT EXISTS gardens (
   vote_sum INTEGER NOT NULL DEFAULT 0,
   rating REAL NOT NULL DEFAULT 0
 );
+-- One for every list the page request can ask for, so that none sorts:
+-- all gardens, the unrated ones (votes = 0), a player's, a player's
+-- unrated ones; each newest, most pinged and best rated first.
 CREATE INDEX IF NOT EXISTS gardens_by_owner ON gardens (owner, id);
 CREATE INDEX IF NOT EXISTS gardens_by_pings ON gardens (pings, id);
 CREATE INDEX IF NOT EXISTS gardens_by_rating ON gardens (rating, votes, id);
 CREATE INDEX IF NOT EXISTS gardens_by_votes ON gardens (votes, id);
+CREATE INDEX IF NOT EXISTS gardens_by_votes_pings ON gardens (votes, pings, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_votes ON gardens (owner, votes, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_pings ON gardens (owner, pings, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_votes_pings ON gardens (owner, votes, pings, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_rating ON gardens (owner, rating, votes, id);
+-- An upload's file key, entered before its files are written and removed
+-- with the commit of its row: what a start may sweep, and nothing else.
+CREATE TABLE IF NOT EXISTS pending (file_key TEXT PRIMARY KEY);
 )sql";
+
+// A key this store made: 32 hex digits.
+bool IsFileKey(const std::string& key) {
+  return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 // 128 random bits in hex: file names nobody can guess or collide with.
 std::string NewFileKey() {
@@ -71,11 +94,13 @@ class SqliteStore::Connection {
     sqlite3_close_v2(db_);
   }
 
-  static std::unique_ptr<Connection> Open(const std::string& path, std::string& error) {
+  static std::unique_ptr<Connection> Open(const std::string& path, bool readOnly,
+                                          std::string& error) {
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     auto connection = std::unique_ptr<Connection>(new Connection(db));
     if (rc != SQLITE_OK) {
       error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -85,7 +110,7 @@ class SqliteStore::Connection {
     // the disk with the next synced commit: a crash of the server loses
     // none, one of the machine may lose the last few. Uploads sync (Add).
     sqlite3_busy_timeout(db, 10000);
-    if (!connection->Exec("PRAGMA synchronous = NORMAL;")) {
+    if (!connection->Exec("PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 4194304;")) {
       error = sqlite3_errmsg(db);
       return nullptr;
     }
@@ -136,7 +161,17 @@ class SqliteStore::Lease {
 };
 
 SqliteStore::SqliteStore(std::string dir) : dir_(std::move(dir)) {}
-SqliteStore::~SqliteStore() = default;
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  idle_.clear();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::string& error) {
   if (dir.empty()) {
@@ -148,55 +183,143 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     error = "cannot make " + dir + "/gardens";
     return nullptr;
   }
-  // Files half written when the server last stopped were never acknowledged.
-  if (auto names = plat::ReadDir(dir + "/gardens")) {
-    for (const std::string& name : *names) {
-      if (name.find(".tmp") != std::string::npos) plat::DeleteFile(dir + "/gardens/" + name);
-    }
-  }
-  auto connection = Connection::Open(dir + "/gallery.db", error);
-  if (!connection) return nullptr;
-  sqlite3_stmt* version = connection->Prepare("PRAGMA user_version");
-  if (!version || sqlite3_step(version) != SQLITE_ROW) {
-    error = sqlite3_errmsg(connection->db());
+  // A second server on the folder would sweep the first one's uploads.
+  store->lockFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (store->lockFd_ < 0 || ::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    error = "another server is using " + dir;
     return nullptr;
   }
-  if (sqlite3_column_int(version, 0) > kSchemaVersion) {
+  const std::string path = dir + "/gallery.db";
+  auto connection = Connection::Open(path, false, error);
+  auto version = [&]() -> std::optional<int> {
+    sqlite3_stmt* stmt = connection ? connection->Prepare("PRAGMA user_version") : nullptr;
+    if (!stmt || sqlite3_step(stmt) != SQLITE_ROW) {
+      if (connection) error = sqlite3_errmsg(connection->db());
+      return std::nullopt;
+    }
+    const int v = sqlite3_column_int(stmt, 0);
+    sqlite3_reset(stmt);
+    return v;
+  };
+  std::optional<int> schema = version();
+  if (!schema) {
+    // Perhaps only writing fails (a full disk): read, then.
+    store->readOnly_ = "the database can't be opened for writing: " + error;
+    connection = Connection::Open(path, true, error);
+    schema = version();
+    if (!schema) return nullptr;
+  }
+  if (*schema > kSchemaVersion) {
     error = "the database was made by a newer server";
     return nullptr;
   }
-  sqlite3_reset(version);
-  const std::string setUp = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + kSchema +
-                            "PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
-  if (!connection->Exec(setUp.c_str())) {
-    error = sqlite3_errmsg(connection->db());
+  if (!store->ReadOnly()) {
+    const std::string setUp = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + kSchema +
+                              "PRAGMA user_version = " + std::to_string(kSchemaVersion) +
+                              "; COMMIT;";
+    std::string why;
+    if (!connection->Exec(setUp.c_str())) {
+      store->readOnly_ =
+          std::string("the database can't be written: ") + sqlite3_errmsg(connection->db());
+      connection->Exec("ROLLBACK");
+    } else if (!store->SweepPending(*connection)) {
+      store->readOnly_ = std::string("uploads cut short by the last stop can't be swept: ") +
+                         sqlite3_errmsg(connection->db());
+    } else if (!store->ProbeWrites(*connection, why)) {
+      store->readOnly_ = why;
+    }
+  }
+  // Read-only, the gallery must at least be there to be read.
+  sqlite3_stmt* count = connection->Prepare("SELECT COUNT(*) FROM gardens");
+  if (!count || sqlite3_step(count) != SQLITE_ROW) {
+    error = (store->ReadOnly() ? store->readOnly_ + "; " : std::string()) +
+            sqlite3_errmsg(connection->db());
     return nullptr;
   }
-  store->SweepOrphans(*connection);
+  sqlite3_reset(count);
   store->Release(std::move(connection));
+  if (!store->ReadOnly())
+    store->checkpointer_ = std::thread([s = store.get()] { s->KeepLogSmall(); });
   return store;
 }
 
-void SqliteStore::SweepOrphans(Connection& connection) {
-  // A server stopped between writing a garden's files and its row leaves
-  // files nothing names. Old ones only: a file just written may be another
-  // server's upload on its way into the same store.
-  std::set<std::string> keys;
-  sqlite3_stmt* stmt = connection.Prepare("SELECT file_key FROM gardens");
-  if (!stmt) return;
-  while (sqlite3_step(stmt) == SQLITE_ROW) keys.insert(Column(stmt, 0));
+bool SqliteStore::SweepPending(Connection& connection) {
+  // A server stopped between entering an upload and committing its row
+  // leaves files that were never acknowledged: those, and only those, go.
+  std::vector<std::string> pending;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT file_key FROM pending");
+  if (!stmt) return false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) pending.push_back(Column(stmt, 0));
   sqlite3_reset(stmt);
-  const auto names = plat::ReadDir(dir_ + "/gardens");
-  if (!names) return;
-  const std::time_t now = std::time(nullptr);
-  for (const std::string& name : *names) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string ext = name.substr(dot);
-    if ((ext != ".sav" && ext != ".jpg") || keys.count(name.substr(0, dot))) continue;
-    const std::string path = dir_ + "/gardens/" + name;
+  std::set<std::string> named;
+  stmt = connection.Prepare("SELECT file_key FROM gardens");
+  if (!stmt) return false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) named.insert(Column(stmt, 0));
+  sqlite3_reset(stmt);
+  const auto names = plat::ReadDir(dir_ + "/gardens").value_or(std::vector<std::string>());
+  for (const std::string& key : pending) {
+    if (!IsFileKey(key) || named.count(key)) continue;
+    // Its two files and their temporary names.
+    for (const std::string& name : names) {
+      if (name.compare(0, key.size() + 1, key + ".") == 0)
+        plat::DeleteFile(dir_ + "/gardens/" + name);
+    }
+  }
+  if (!pending.empty() && !connection.Exec("DELETE FROM pending")) return false;
+  // Anything else no garden names stays: it may be a garden of a newer
+  // backup of the database.
+  int strangers = 0;
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const std::size_t dot = name.find('.');
+    if (std::find(pending.begin(), pending.end(), name.substr(0, dot)) == pending.end() &&
+        !named.count(name.substr(0, dot))) {
+      ++strangers;
+    }
+  }
+  if (strangers > 0) {
+    std::fprintf(stderr,
+                 "gallery: %d files in %s/gardens belong to no garden of the database; left "
+                 "as they are\n",
+                 strangers, dir_.c_str());
+  }
+  return true;
+}
+
+// Writes what an upload writes, a file and a row, and takes both back.
+bool SqliteStore::ProbeWrites(Connection& connection, std::string& why) {
+  const std::string probe = dir_ + "/gardens/write-probe";
+  const bool file = plat::WriteFileAtomic(probe, std::string(64 * 1024, 'p'));
+  plat::DeleteFile(probe);
+  if (!file) {
+    why = "no file can be written in " + dir_ + "/gardens";
+    return false;
+  }
+  if (!connection.Exec("BEGIN IMMEDIATE; INSERT INTO pending VALUES ('probe');"
+                       " DELETE FROM pending WHERE file_key = 'probe'; COMMIT;")) {
+    why = std::string("the database can't be written: ") + sqlite3_errmsg(connection.db());
+    connection.Exec("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+void SqliteStore::KeepLogSmall() {
+  std::string error;
+  auto connection = Connection::Open(dir_ + "/gallery.db", false, error);
+  const std::string log = dir_ + "/gallery.db-wal";
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return closing_; })) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && now - st.st_mtime >= 60) plat::DeleteFile(path);
+    if (!connection || ::stat(log.c_str(), &st) != 0 || st.st_size <= kLogCheckpointBytes) {
+      continue;
+    }
+    lock.unlock();
+    // Waits for the readers of the moment, then starts the log afresh.
+    if (!connection->Exec("PRAGMA wal_checkpoint(TRUNCATE)")) {
+      std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
+    }
+    lock.lock();
   }
 }
 
@@ -210,7 +333,7 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
     }
   }
   std::string error;
-  auto connection = Connection::Open(dir_ + "/gallery.db", error);
+  auto connection = Connection::Open(dir_ + "/gallery.db", ReadOnly(), error);
   if (!connection) std::fprintf(stderr, "gallery: %s\n", error.c_str());
   return connection;
 }
@@ -227,28 +350,42 @@ std::string SqliteStore::FilePath(const std::string& key, GardenFile which) cons
 }
 
 std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
-  // The files reach the disk first: a row never names a missing file.
+  if (ReadOnly()) return std::nullopt;
   const std::string key = NewFileKey();
   const std::string save = FilePath(key, GardenFile::kSave);
   const std::string thumb = FilePath(key, GardenFile::kThumbnail);
-  auto dropFiles = [&] {
-    plat::DeleteFile(save);
-    plat::DeleteFile(thumb);
-  };
-  if (!plat::WriteFileAtomic(save, garden.save) ||
-      !plat::WriteFileAtomic(thumb, garden.thumbnail)) {
-    dropFiles();
-    return std::nullopt;
-  }
   Lease db(*this);
-  if (!db) {
-    dropFiles();
-    return std::nullopt;
-  }
+  if (!db) return std::nullopt;
+  // The key is entered before a file exists, so a stop at any point leaves
+  // nothing a start can't tell from a stored garden.
+  sqlite3_stmt* enter = db->Prepare("INSERT INTO pending (file_key) VALUES (?)");
+  sqlite3_stmt* leave = db->Prepare("DELETE FROM pending WHERE file_key = ?");
   sqlite3_stmt* insert = db->Prepare(
       "INSERT INTO gardens (name, author, owner, uploaded, file_key) VALUES (?, ?, ?, ?, ?)");
+  if (!enter || !leave || !insert) return std::nullopt;
+  sqlite3_bind_text(enter, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  const bool entered = sqlite3_step(enter) == SQLITE_DONE;
+  sqlite3_reset(enter);
+  if (!entered) {
+    std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    return std::nullopt;
+  }
+  auto giveUp = [&] {
+    plat::DeleteFile(save);
+    plat::DeleteFile(thumb);
+    sqlite3_reset(leave);
+    sqlite3_bind_text(leave, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(leave);
+    sqlite3_reset(leave);
+    return std::nullopt;
+  };
+  // The files reach the disk first: a row never names a missing file.
+  if (!plat::WriteFileAtomic(save, garden.save) ||
+      !plat::WriteFileAtomic(thumb, garden.thumbnail)) {
+    return giveUp();
+  }
   // An acknowledged upload survives a crash of the machine too.
-  bool ok = insert && db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
+  bool ok = db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
   if (ok) {
     Bind(insert, 1, garden.name);
     Bind(insert, 2, garden.author);
@@ -259,6 +396,11 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
     sqlite3_reset(insert);
   }
   const std::int64_t id = sqlite3_last_insert_rowid(db->db());
+  if (ok) {
+    sqlite3_bind_text(leave, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    ok = sqlite3_step(leave) == SQLITE_DONE;
+    sqlite3_reset(leave);
+  }
   ok = ok && db->Exec("COMMIT");
   if (!ok) {
     std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
@@ -266,8 +408,7 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
   }
   db->Exec("PRAGMA synchronous = NORMAL");
   if (ok) return id;
-  dropFiles();
-  return std::nullopt;
+  return giveUp();
 }
 
 std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
@@ -283,7 +424,9 @@ std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
       order = " ORDER BY pings DESC, id DESC";
       break;
     case SortOrder::kBestRated:
-      order = " ORDER BY rating DESC, votes DESC, id DESC";
+      // Unrated gardens all have rating 0: newest first is the same order.
+      order =
+          query.unratedOnly ? " ORDER BY id DESC" : " ORDER BY rating DESC, votes DESC, id DESC";
       break;
   }
   Lease db(*this);
@@ -342,6 +485,7 @@ Outcome Changed(sqlite3* db, int rc) {
 }  // namespace
 
 Outcome SqliteStore::Ping(std::int64_t id) {
+  if (ReadOnly()) return Outcome::kFailed;
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   sqlite3_stmt* stmt = db->Prepare("UPDATE gardens SET pings = pings + 1 WHERE id = ?");
@@ -353,6 +497,7 @@ Outcome SqliteStore::Ping(std::int64_t id) {
 }
 
 Outcome SqliteStore::Vote(std::int64_t id, int vote) {
+  if (ReadOnly()) return Outcome::kFailed;
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   // The mean is kept beside its sum so that the best-rated order has an index.

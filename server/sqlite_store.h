@@ -1,11 +1,13 @@
-// The gallery kept in one folder: an SQLite database (WAL, every commit
-// synced) with the gardens' files beside it, under random names that the
-// database hands out.
+// The gallery kept in one folder: an SQLite database (WAL, an upload's
+// commit synced) with the gardens' files beside it, under random names that
+// the database hands out. One server at a time uses a folder.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/gallery_store.h"
@@ -17,7 +19,8 @@ namespace gallery {
 class SqliteStore : public GalleryStore {
  public:
   // Makes the folder, the database and its tables when missing. nullptr,
-  // with the reason in error, when the folder or the database can't be used.
+  // with the reason in error, when the folder or the database can't be
+  // used. A store that can read but not write opens read-only.
   static std::unique_ptr<SqliteStore> Open(const std::string& dir, std::string& error);
   ~SqliteStore() override;
 
@@ -27,6 +30,9 @@ class SqliteStore : public GalleryStore {
   Outcome Vote(std::int64_t id, int vote) override;
   std::optional<std::string> ReadFile(std::int64_t id, GardenFile which) override;
   std::optional<std::int64_t> Count() override;
+  bool ReadOnly() const override { return !readOnly_.empty(); }
+  // Why it can't write; empty when it can.
+  const std::string& ReadOnlyReason() const { return readOnly_; }
 
  private:
   class Connection;
@@ -35,13 +41,22 @@ class SqliteStore : public GalleryStore {
   explicit SqliteStore(std::string dir);
   std::unique_ptr<Connection> Acquire();
   void Release(std::unique_ptr<Connection> connection);
-  void SweepOrphans(Connection& connection);
+  bool SweepPending(Connection& connection);
+  bool ProbeWrites(Connection& connection, std::string& why);
   std::string FilePath(const std::string& key, GardenFile which) const;
+  void KeepLogSmall();
 
   std::string dir_;
+  int lockFd_ = -1;       // the folder, locked while the store is open
+  std::string readOnly_;  // why it can't write
   std::mutex mutex_;
   // Handles not in use; each thread takes one for the length of a call.
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Checkpoints the write-ahead log so that it stays small under a flood of
+  // pings and votes with readers always at work.
+  std::condition_variable wake_;
+  bool closing_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace gallery
