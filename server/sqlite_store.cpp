@@ -94,13 +94,15 @@ class SqliteStore::Connection {
     sqlite3_close_v2(db_);
   }
 
-  static std::unique_ptr<Connection> Open(const std::string& path, bool readOnly,
-                                          std::string& error) {
+  using Mode = SqliteStore::OpenMode;
+
+  static std::unique_ptr<Connection> Open(const std::string& path, Mode mode, std::string& error) {
     sqlite3* db = nullptr;
-    const int flags =
-        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-        SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const bool frozen = mode == Mode::kFrozen;
+    const int flags = (frozen ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) |
+                      (mode == Mode::kWrite ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const std::string name = frozen ? "file:" + path + "?immutable=1" : path;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     auto connection = std::unique_ptr<Connection>(new Connection(db));
     if (rc != SQLITE_OK) {
       error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -110,7 +112,10 @@ class SqliteStore::Connection {
     // the disk with the next synced commit: a crash of the server loses
     // none, one of the machine may lose the last few. Uploads sync (Add).
     sqlite3_busy_timeout(db, 10000);
-    if (!connection->Exec("PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 4194304;")) {
+    const char* setUp = mode == Mode::kWrite
+                            ? "PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 4194304;"
+                            : "PRAGMA locking_mode = EXCLUSIVE;";
+    if (!connection->Exec(setUp)) {
       error = sqlite3_errmsg(db);
       return nullptr;
     }
@@ -190,7 +195,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     return nullptr;
   }
   const std::string path = dir + "/gallery.db";
-  auto connection = Connection::Open(path, false, error);
+  using Mode = Connection::Mode;
+  auto connection = Connection::Open(path, Mode::kWrite, error);
   auto version = [&]() -> std::optional<int> {
     sqlite3_stmt* stmt = connection ? connection->Prepare("PRAGMA user_version") : nullptr;
     if (!stmt || sqlite3_step(stmt) != SQLITE_ROW) {
@@ -202,13 +208,16 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     return v;
   };
   std::optional<int> schema = version();
-  if (!schema) {
-    // Perhaps only writing fails (a full disk): read, then.
+  // Perhaps only writing fails (a full disk, a read-only mount): read, then.
+  for (Mode mode : {Mode::kRead, Mode::kFrozen}) {
+    if (schema) break;
+    store->mode_ = mode;
     store->readOnly_ = "the database can't be opened for writing: " + error;
-    connection = Connection::Open(path, true, error);
+    connection.reset();
+    connection = Connection::Open(path, mode, error);
     schema = version();
-    if (!schema) return nullptr;
   }
+  if (!schema) return nullptr;
   if (*schema > kSchemaVersion) {
     error = "the database was made by a newer server";
     return nullptr;
@@ -306,7 +315,7 @@ bool SqliteStore::ProbeWrites(Connection& connection, std::string& why) {
 
 void SqliteStore::KeepLogSmall() {
   std::string error;
-  auto connection = Connection::Open(dir_ + "/gallery.db", false, error);
+  auto connection = Connection::Open(dir_ + "/gallery.db", Connection::Mode::kWrite, error);
   const std::string log = dir_ + "/gallery.db-wal";
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return closing_; })) {
@@ -325,7 +334,9 @@ void SqliteStore::KeepLogSmall() {
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Read-only there is one handle, taken in turns.
+    if (mode_ == Connection::Mode::kRead) wake_.wait(lock, [this] { return !idle_.empty(); });
     if (!idle_.empty()) {
       auto connection = std::move(idle_.back());
       idle_.pop_back();
@@ -333,16 +344,22 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
     }
   }
   std::string error;
-  auto connection = Connection::Open(dir_ + "/gallery.db", ReadOnly(), error);
+  auto connection = Connection::Open(dir_ + "/gallery.db", mode_, error);
   if (!connection) std::fprintf(stderr, "gallery: %s\n", error.c_str());
   return connection;
 }
 
 void SqliteStore::Release(std::unique_ptr<Connection> connection) {
-  // A handle left inside a transaction by a failed call is not reused.
-  if (!sqlite3_get_autocommit(connection->db())) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
+  // A handle left inside a transaction by a failed call is not reused,
+  // unless it is the only one.
+  if (!sqlite3_get_autocommit(connection->db()) && (!ReadOnly() || !connection->Exec("ROLLBACK"))) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
+  }
+  wake_.notify_all();
 }
 
 std::string SqliteStore::FilePath(const std::string& key, GardenFile which) const {
@@ -411,10 +428,11 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
   return giveUp();
 }
 
-std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
+std::string SqliteStore::ListSql(const PageQuery& query, bool count) {
   std::string where = " WHERE 1";
   if (query.unratedOnly) where += " AND votes = 0";
   if (query.owner) where += " AND owner = ?1";
+  if (count) return "SELECT COUNT(*) FROM gardens" + where;
   std::string order;
   switch (query.sort) {
     case SortOrder::kNewest:
@@ -429,12 +447,15 @@ std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
           query.unratedOnly ? " ORDER BY id DESC" : " ORDER BY rating DESC, votes DESC, id DESC";
       break;
   }
+  return "SELECT id, name, author, owner, uploaded, pings, votes, vote_sum FROM gardens" + where +
+         order + " LIMIT ?2 OFFSET ?3";
+}
+
+std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
   Lease db(*this);
   if (!db) return std::nullopt;
-  sqlite3_stmt* count = db->Prepare("SELECT COUNT(*) FROM gardens" + where);
-  sqlite3_stmt* rows =
-      db->Prepare("SELECT id, name, author, owner, uploaded, pings, votes, vote_sum FROM gardens" +
-                  where + order + " LIMIT ?2 OFFSET ?3");
+  sqlite3_stmt* count = db->Prepare(ListSql(query, true));
+  sqlite3_stmt* rows = db->Prepare(ListSql(query, false));
   // Count and rows from one snapshot.
   if (!count || !rows || !db->Exec("BEGIN")) return std::nullopt;
   GalleryPage page;

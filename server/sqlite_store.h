@@ -31,6 +31,9 @@ class SqliteStore : public GalleryStore {
   std::optional<std::string> ReadFile(std::int64_t id, GardenFile which) override;
   std::optional<std::int64_t> Count() override;
   bool ReadOnly() const override { return !readOnly_.empty(); }
+  // The statement List runs for a query: its gardens' count, or its rows
+  // (?1 the owner, ?2 and ?3 the page's size and offset).
+  static std::string ListSql(const PageQuery& query, bool count);
   // Why it can't write; empty when it can.
   const std::string& ReadOnlyReason() const { return readOnly_; }
 
@@ -49,6 +52,12 @@ class SqliteStore : public GalleryStore {
   std::string dir_;
   int lockFd_ = -1;       // the folder, locked while the store is open
   std::string readOnly_;  // why it can't write
+  // How handles open: for writing; for reading where writing fails (a full
+  // disk: the log's index lives in the handle's own memory, so there is
+  // one handle only); for reading a database that can't change at all (a
+  // read-only mount: what the log holds is not seen).
+  enum class OpenMode { kWrite, kRead, kFrozen };
+  OpenMode mode_ = OpenMode::kWrite;
   std::mutex mutex_;
   // Handles not in use; each thread takes one for the length of a call.
   std::vector<std::unique_ptr<Connection>> idle_;

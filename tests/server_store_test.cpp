@@ -1,7 +1,12 @@
 // The gallery's store across restarts of the server.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -143,12 +148,104 @@ TEST(ServerStore, AMissingOrOlderDatabaseDeletesNoGardenFile) {
   }
 }
 
+// Every list the page request can ask for walks an index in its order:
+// none sorts the gardens for each request.
+TEST(ServerStore, NoListSortsTheGardens) {
+  const std::string dir = testsupport::MakeTempDir() + "gallery";
+  std::string error;
+  ASSERT_TRUE(gallery::SqliteStore::Open(dir, error)) << error;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/gallery.db").c_str(), &db), SQLITE_OK);
+  for (auto sort : {gallery::SortOrder::kNewest, gallery::SortOrder::kPopular,
+                    gallery::SortOrder::kBestRated}) {
+    for (bool unrated : {false, true}) {
+      for (bool own : {false, true}) {
+        gallery::PageQuery query;
+        query.sort = sort;
+        query.unratedOnly = unrated;
+        if (own) query.owner = kPlayerId;
+        const std::string sql = "EXPLAIN QUERY PLAN " + gallery::SqliteStore::ListSql(query, false);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        std::string plan;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+          plan += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+          plan += "; ";
+        }
+        sqlite3_finalize(stmt);
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << plan;
+      }
+    }
+  }
+  sqlite3_close(db);
+}
+
 TEST(ServerStore, AFolderItCannotUseIsReported) {
   const std::string file = testsupport::MakeTempDir() + "plain-file";
   ASSERT_TRUE(plat::WriteWholeFile(file, "x"));
   std::string error;
   EXPECT_FALSE(gallery::SqliteStore::Open(file, error));
   EXPECT_FALSE(error.empty());
+}
+
+// A data folder on a disk of its own, 4 MiB of memory, that the test can fill.
+struct ServerFullDiskTest : ServerFixture {
+  std::string disk;
+
+  void SetUp() override {
+    ServerFixture::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    disk = testsupport::MakeTempDir() + "disk";
+    ASSERT_TRUE(plat::CreateDirs(disk));
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    dataDir = disk + "/gallery";
+  }
+  void TearDown() override {
+    ServerFixture::TearDown();
+    if (!disk.empty()) ::umount2(disk.c_str(), MNT_DETACH);
+  }
+
+  // Writes a file until the disk takes no more.
+  void Fill() {
+    const int fd = ::open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+};
+
+TEST_F(ServerFullDiskTest, AStartThatCantWriteServesTheGalleryReadOnly) {
+  Start();
+  ASSERT_EQ(Send(Upload()), 200);
+  ASSERT_EQ(Get(std::string(gallery::kPingPath) + "?id=1").status, 200);
+  // The page without the server's address, which changes with its port.
+  auto page = [this] {
+    std::string text = Page(1);
+    return text.replace(text.find(Host()), Host().size(), "");
+  };
+  const std::string before = page();
+  Stop();
+  Fill();
+
+  Start();
+  ASSERT_TRUE(store->ReadOnly());
+  EXPECT_FALSE(store->ReadOnlyReason().empty());
+  EXPECT_EQ(page(), before);
+  EXPECT_EQ(Get(std::string(gallery::kFilesPath) + "1.jpg").body, Thumbnail());
+  EXPECT_EQ(Get(std::string(gallery::kFilesPath) + "1.sav").body, Upload().save);
+  EXPECT_EQ(Send(Upload()), 503);
+  EXPECT_EQ(Get(std::string(gallery::kPingPath) + "?id=1").status, 503);
+  EXPECT_EQ(Get(std::string(gallery::kRatePath) + "?id=1&vote=5").status, 503);
+  Stop();
+
+  // Room again: the next start writes.
+  ASSERT_EQ(::unlink((disk + "/filler").c_str()), 0);
+  Start();
+  EXPECT_FALSE(store->ReadOnly());
+  EXPECT_EQ(Send(Upload()), 200);
+  EXPECT_EQ(Gardens(), 2);
 }
 
 }  // namespace
