@@ -44,7 +44,7 @@ struct ServerLimits {
   int connectionsPerAddress = 32;  // open at once from one address (not behind a proxy)
   int uploadsPerMinute = 10;       // from one address; 0: no limit
   int countsPerMinute = 60;        // pings, and votes apart, from one address; 0: no limit
-  int threads = 8;                 // event loops; each serves many connections
+  int threads = 32;                // event loops; each serves many connections
 };
 
 struct ServerConfig {

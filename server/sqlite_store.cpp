@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <set>
@@ -22,8 +24,9 @@ namespace {
 
 constexpr int kSchemaVersion = 2;
 constexpr std::size_t kMaxIdle = 64;
-// The write-ahead log is checkpointed back to nothing past this size.
-constexpr off_t kLogCheckpointBytes = 4 << 20;
+// The write-ahead log is checkpointed back to nothing past this many pages
+// (4 MiB of them).
+constexpr int kLogCheckpointPages = 1000;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS gardens (
@@ -96,7 +99,10 @@ class SqliteStore::Connection {
 
   using Mode = SqliteStore::OpenMode;
 
-  static std::unique_ptr<Connection> Open(const std::string& path, Mode mode, std::string& error) {
+  // store: told of the log's length after each commit, in place of the
+  // checkpoints each handle would make itself.
+  static std::unique_ptr<Connection> Open(const std::string& path, Mode mode, std::string& error,
+                                          SqliteStore* store = nullptr) {
     sqlite3* db = nullptr;
     const bool frozen = mode == Mode::kFrozen;
     const int flags = (frozen ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) |
@@ -115,6 +121,15 @@ class SqliteStore::Connection {
     const char* setUp = mode == Mode::kWrite
                             ? "PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 4194304;"
                             : "PRAGMA locking_mode = EXCLUSIVE;";
+    if (store) {
+      sqlite3_wal_hook(
+          db,
+          [](void* to, sqlite3*, const char*, int pages) {
+            static_cast<SqliteStore*>(to)->LogGrew(pages);
+            return SQLITE_OK;
+          },
+          store);
+    }
     if (!connection->Exec(setUp)) {
       error = sqlite3_errmsg(db);
       return nullptr;
@@ -196,7 +211,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
   }
   const std::string path = dir + "/gallery.db";
   using Mode = Connection::Mode;
-  auto connection = Connection::Open(path, Mode::kWrite, error);
+  auto connection = Connection::Open(path, Mode::kWrite, error, store.get());
   auto version = [&]() -> std::optional<int> {
     sqlite3_stmt* stmt = connection ? connection->Prepare("PRAGMA user_version") : nullptr;
     if (!stmt || sqlite3_step(stmt) != SQLITE_ROW) {
@@ -316,20 +331,31 @@ bool SqliteStore::ProbeWrites(Connection& connection, std::string& why) {
 void SqliteStore::KeepLogSmall() {
   std::string error;
   auto connection = Connection::Open(dir_ + "/gallery.db", Connection::Mode::kWrite, error);
-  const std::string log = dir_ + "/gallery.db-wal";
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return closing_; })) {
-    struct stat st {};
-    if (!connection || ::stat(log.c_str(), &st) != 0 || st.st_size <= kLogCheckpointBytes) {
-      continue;
-    }
+  for (;;) {
+    wake_.wait(lock, [this] { return closing_ || logLong_; });
+    if (closing_) return;
+    logLong_ = false;
     lock.unlock();
-    // Waits for the readers of the moment, then starts the log afresh.
-    if (!connection->Exec("PRAGMA wal_checkpoint(TRUNCATE)")) {
+    // Holds the writers back, waits for the readers of the moment, then
+    // starts the log afresh: a constant stream of readers never lets the
+    // usual checkpoint go back to the log's start.
+    if (connection &&
+        sqlite3_wal_checkpoint_v2(connection->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr) != SQLITE_OK) {
       std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
     }
     lock.lock();
   }
+}
+
+void SqliteStore::LogGrew(int pages) {
+  if (pages < kLogCheckpointPages) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logLong_ = true;
+  }
+  wake_.notify_all();
 }
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
@@ -344,7 +370,7 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
     }
   }
   std::string error;
-  auto connection = Connection::Open(dir_ + "/gallery.db", mode_, error);
+  auto connection = Connection::Open(dir_ + "/gallery.db", mode_, error, this);
   if (!connection) std::fprintf(stderr, "gallery: %s\n", error.c_str());
   return connection;
 }
@@ -371,61 +397,89 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
   const std::string key = NewFileKey();
   const std::string save = FilePath(key, GardenFile::kSave);
   const std::string thumb = FilePath(key, GardenFile::kThumbnail);
-  Lease db(*this);
-  if (!db) return std::nullopt;
   // The key is entered before a file exists, so a stop at any point leaves
   // nothing a start can't tell from a stored garden.
-  sqlite3_stmt* enter = db->Prepare("INSERT INTO pending (file_key) VALUES (?)");
-  sqlite3_stmt* leave = db->Prepare("DELETE FROM pending WHERE file_key = ?");
-  sqlite3_stmt* insert = db->Prepare(
-      "INSERT INTO gardens (name, author, owner, uploaded, file_key) VALUES (?, ?, ?, ?, ?)");
-  if (!enter || !leave || !insert) return std::nullopt;
-  sqlite3_bind_text(enter, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  const bool entered = sqlite3_step(enter) == SQLITE_DONE;
-  sqlite3_reset(enter);
-  if (!entered) {
-    std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
-    return std::nullopt;
+  auto pending = [this, &key](const char* sql) {
+    Lease db(*this);
+    sqlite3_stmt* stmt = db ? db->Prepare(sql) : nullptr;
+    if (!stmt) return false;
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    if (!done)
+      std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    return done;
+  };
+  if (!pending("INSERT INTO pending (file_key) VALUES (?)")) return std::nullopt;
+  // The files reach the disk first: a row never names a missing file.
+  std::optional<std::int64_t> id;
+  if (plat::WriteFileAtomic(save, garden.save) && plat::WriteFileAtomic(thumb, garden.thumbnail)) {
+    id = CommitRow(garden, key);
   }
-  auto giveUp = [&] {
+  if (!id) {
     plat::DeleteFile(save);
     plat::DeleteFile(thumb);
-    sqlite3_reset(leave);
-    sqlite3_bind_text(leave, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(leave);
-    sqlite3_reset(leave);
-    return std::nullopt;
-  };
-  // The files reach the disk first: a row never names a missing file.
-  if (!plat::WriteFileAtomic(save, garden.save) ||
-      !plat::WriteFileAtomic(thumb, garden.thumbnail)) {
-    return giveUp();
+    pending("DELETE FROM pending WHERE file_key = ?");
   }
-  // An acknowledged upload survives a crash of the machine too.
-  bool ok = db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
-  if (ok) {
-    Bind(insert, 1, garden.name);
-    Bind(insert, 2, garden.author);
-    Bind(insert, 3, garden.owner);
+  return id;
+}
+
+// Uploads that reach this point together share one synced commit: the
+// first to come commits every row waiting, the others wait for it.
+std::optional<std::int64_t> SqliteStore::CommitRow(const NewGarden& garden,
+                                                   const std::string& key) {
+  Row mine{&garden, &key};
+  std::unique_lock<std::mutex> lock(commitMutex_);
+  rows_.push_back(&mine);
+  while (!mine.done && committing_) committed_.wait(lock);
+  if (mine.done) return mine.id;
+  committing_ = true;
+  std::vector<Row*> batch;
+  batch.swap(rows_);
+  lock.unlock();
+  CommitRows(batch);
+  lock.lock();
+  for (Row* row : batch) row->done = true;
+  committing_ = false;
+  committed_.notify_all();
+  return mine.id;
+}
+
+void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
+  Lease db(*this);
+  if (!db) return;
+  sqlite3_stmt* insert = db->Prepare(
+      "INSERT INTO gardens (name, author, owner, uploaded, file_key) VALUES (?, ?, ?, ?, ?)");
+  sqlite3_stmt* leave = db->Prepare("DELETE FROM pending WHERE file_key = ?");
+  // An acknowledged upload survives a crash of the machine too: first every
+  // file of the batch, in one sync of the disk, then the rows that name them.
+  if (::syncfs(lockFd_) != 0) {
+    std::fprintf(stderr, "gallery: syncing the gardens' files failed: %s\n", std::strerror(errno));
+    for (Row* row : rows) row->id.reset();
+    return;
+  }
+  bool ok = insert && leave && db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
+  for (Row* row : rows) {
+    if (!ok) break;
+    Bind(insert, 1, row->garden->name);
+    Bind(insert, 2, row->garden->author);
+    Bind(insert, 3, row->garden->owner);
     sqlite3_bind_int64(insert, 4, static_cast<sqlite3_int64>(std::time(nullptr)));
-    sqlite3_bind_text(insert, 5, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, row->key->c_str(), -1, SQLITE_TRANSIENT);
     ok = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
-  }
-  const std::int64_t id = sqlite3_last_insert_rowid(db->db());
-  if (ok) {
-    sqlite3_bind_text(leave, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    ok = sqlite3_step(leave) == SQLITE_DONE;
+    row->id = sqlite3_last_insert_rowid(db->db());
+    sqlite3_bind_text(leave, 1, row->key->c_str(), -1, SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(leave) == SQLITE_DONE;
     sqlite3_reset(leave);
   }
   ok = ok && db->Exec("COMMIT");
   if (!ok) {
     std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
     db->Exec("ROLLBACK");
+    for (Row* row : rows) row->id.reset();
   }
   db->Exec("PRAGMA synchronous = NORMAL");
-  if (ok) return id;
-  return giveUp();
 }
 
 std::string SqliteStore::ListSql(const PageQuery& query, bool count) {

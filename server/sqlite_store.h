@@ -47,7 +47,16 @@ class SqliteStore : public GalleryStore {
   bool SweepPending(Connection& connection);
   bool ProbeWrites(Connection& connection, std::string& why);
   std::string FilePath(const std::string& key, GardenFile which) const;
+  struct Row {
+    const NewGarden* garden;
+    const std::string* key;
+    std::optional<std::int64_t> id;
+    bool done = false;
+  };
+  std::optional<std::int64_t> CommitRow(const NewGarden& garden, const std::string& key);
+  void CommitRows(const std::vector<Row*>& rows);
   void KeepLogSmall();
+  void LogGrew(int pages);
 
   std::string dir_;
   int lockFd_ = -1;       // the folder, locked while the store is open
@@ -65,7 +74,13 @@ class SqliteStore : public GalleryStore {
   // pings and votes with readers always at work.
   std::condition_variable wake_;
   bool closing_ = false;
+  bool logLong_ = false;
   std::thread checkpointer_;
+  // Rows of uploads waiting for the next commit.
+  std::mutex commitMutex_;
+  std::condition_variable committed_;
+  std::vector<Row*> rows_;
+  bool committing_ = false;
 };
 
 }  // namespace gallery
