@@ -141,20 +141,22 @@ TEST_F(ServerHostileTest, SlowClientsCostASocketAndOthersAreServed) {
 TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
   config.limits.connectionsPerAddress = 4;
   Start();
+  const std::string list = std::string("GET ") + gallery::kListPath +
+                           "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n";
+  // Four kept open, each answered once, so the server has taken them all.
   std::vector<int> held;
   for (int i = 0; i < 4; ++i) {
     held.push_back(Connect(Port(), "127.0.0.2"));
-    SendAll(held.back(), "GET / HTTP/1.1\r\n");
+    SendAll(held.back(), list);
+    ASSERT_EQ(StatusOf(ReadAnswer(held.back())), 200) << i;
   }
   // The fifth from that address is closed unanswered; others are served.
   const int fifth = Connect(Port(), "127.0.0.2");
-  SendAll(fifth, "GET / HTTP/1.0\r\n\r\n");
+  SendAll(fifth, list);
   bool closed = false;
   EXPECT_EQ(ReadToClose(fifth, 3000, &closed), "");
   EXPECT_TRUE(closed);
   ::close(fifth);
-  const std::string list = std::string("GET ") + gallery::kListPath +
-                           "?page=1&sort=date&rated=1&csum=0 HTTP/1.0\r\n\r\n";
   EXPECT_EQ(StatusOf(Exchange(Port(), list, 3000, "127.0.0.3")), 200);
   for (int fd : held) ::close(fd);
 }
