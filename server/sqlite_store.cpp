@@ -428,7 +428,7 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
 // first to come commits every row waiting, the others wait for it.
 std::optional<std::int64_t> SqliteStore::CommitRow(const NewGarden& garden,
                                                    const std::string& key) {
-  Row mine{&garden, &key};
+  Row mine{&garden, &key, std::nullopt, false};
   std::unique_lock<std::mutex> lock(commitMutex_);
   rows_.push_back(&mine);
   while (!mine.done && committing_) committed_.wait(lock);

@@ -38,9 +38,8 @@ std::optional<std::string> Parameter(std::string_view params, std::string_view k
     if (name.size() != key.size() || !StartsWithNoCase(name, key)) continue;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
-      if (value.find('"') != std::string_view::npos) return std::nullopt;
     }
-    if (value.empty()) return std::nullopt;
+    if (value.empty() || value.find('"') != std::string_view::npos) return std::nullopt;
     return std::string(value);
   }
   return std::nullopt;
