@@ -24,6 +24,12 @@ namespace gallery {
 
 using Clock = std::chrono::steady_clock;
 
+struct GalleryServer::Reply {
+  int status = 200;
+  std::string body;
+  const char* type = "text/plain";
+};
+
 struct GalleryServer::Request {
   std::string target;  // as the request line has it: nothing decoded
   std::string path;    // the target up to its "?"
@@ -35,12 +41,9 @@ struct GalleryServer::Request {
   std::size_t announced = 0;  // its Content-Length, held in bodiesHeld_
   std::string body;
   Clock::time_point bodyFrom;
-};
-
-struct GalleryServer::Reply {
-  int status = 200;
-  std::string body;
-  const char* type = "text/plain";
+  // A write's answer, made by a worker while the connection waits.
+  bool dispatched = false;
+  std::optional<Reply> reply;
 };
 
 namespace {
@@ -280,6 +283,7 @@ void GalleryServer::Serve() {
   socklen_t length = sizeof bound;
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_ITC |
+                         MHD_ALLOW_SUSPEND_RESUME |
                          (bound.ss_family == AF_INET6 ? MHD_USE_IPv6 : 0);
   using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
   using Logger = void (*)(void*, const char*, va_list);
@@ -310,6 +314,8 @@ void GalleryServer::Serve() {
     std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
     return;
   }
+  std::vector<std::thread> workers;
+  for (int i = 0; i < std::max(1, l.workers); ++i) workers.emplace_back([this] { Work(); });
   std::unique_lock<std::mutex> lock(mutex_);
   stopped_.wait(lock, [this] { return stopping_; });
   lock.unlock();
@@ -321,9 +327,38 @@ void GalleryServer::Serve() {
     if (!info || info->num_connections == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The workers finish what they were given, so no connection is left
+  // waiting for them.
+  {
+    std::lock_guard<std::mutex> jobs(jobsMutex_);
+    jobsClosing_ = true;
+  }
+  jobsReady_.notify_all();
+  for (auto& t : workers) t.join();
   MHD_stop_daemon(daemon);
   if (listening != MHD_INVALID_SOCKET) ::close(listening);
   listenFd_ = -1;
+}
+
+void GalleryServer::Dispatch(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobsReady_.notify_one();
+}
+
+void GalleryServer::Work() {
+  std::unique_lock<std::mutex> lock(jobsMutex_);
+  for (;;) {
+    jobsReady_.wait(lock, [this] { return jobsClosing_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
 }
 
 void GalleryServer::Stop() {
@@ -353,6 +388,20 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
                 request->body.size(), seconds);
       return MHD_NO;
     }
+    return MHD_YES;
+  } else if (request->reply) {
+    reply = std::move(*request->reply);
+  } else if (request->dispatched) {
+    return MHD_YES;
+  } else if (request->upload || request->path == kPingPath || request->path == kRatePath) {
+    // Writes wait for the disk and for each other: a worker makes their
+    // answer, so the event loop goes on serving its other connections.
+    request->dispatched = true;
+    MHD_suspend_connection(connection);
+    Dispatch([this, connection, request] {
+      request->reply = Respond(connection, *request);
+      MHD_resume_connection(connection);
+    });
     return MHD_YES;
   } else {
     reply = Respond(connection, *request);

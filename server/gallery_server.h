@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +47,7 @@ struct ServerLimits {
   int uploadsPerMinute = 10;       // from one address; 0: no limit
   int countsPerMinute = 60;        // pings, and votes apart, from one address; 0: no limit
   int threads = 32;                // event loops; each serves many connections
+  int workers = 16;                // uploads, pings and votes being stored at once
 };
 
 struct ServerConfig {
@@ -89,6 +92,9 @@ class GalleryServer {
   bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
+  // Runs job on a worker thread.
+  void Dispatch(std::function<void()> job);
+  void Work();
 
   Reply Upload(Request& request);
   Reply List(MHD_Connection* connection, const Request& request);
@@ -113,6 +119,10 @@ class GalleryServer {
   std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
+  std::mutex jobsMutex_;
+  std::condition_variable jobsReady_;
+  std::deque<std::function<void()>> jobs_;
+  bool jobsClosing_ = false;
 };
 
 // True for a host name, an IPv4 address or a bracketed IPv6 address, with

@@ -58,6 +58,21 @@ CREATE INDEX IF NOT EXISTS gardens_by_owner_rating ON gardens (owner, rating, vo
 CREATE TABLE IF NOT EXISTS pending (file_key TEXT PRIMARY KEY);
 )sql";
 
+// Writes a file whole and waits for its bytes to reach the disk.
+bool WriteSynced(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fdatasync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
 // A key this store made: 32 hex digits.
 bool IsFileKey(const std::string& key) {
   return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -411,9 +426,11 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
     return done;
   };
   if (!pending("INSERT INTO pending (file_key) VALUES (?)")) return std::nullopt;
-  // The files reach the disk first: a row never names a missing file.
+  // Written straight under their names (the key's entry covers a half
+  // written one) and synced, each upload its own; their names reach the
+  // disk with the folder's sync before the rows that name them (CommitRows).
   std::optional<std::int64_t> id;
-  if (plat::WriteFileAtomic(save, garden.save) && plat::WriteFileAtomic(thumb, garden.thumbnail)) {
+  if (WriteSynced(save, garden.save) && WriteSynced(thumb, garden.thumbnail)) {
     id = CommitRow(garden, key);
   }
   if (!id) {
@@ -451,10 +468,14 @@ void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
   sqlite3_stmt* insert = db->Prepare(
       "INSERT INTO gardens (name, author, owner, uploaded, file_key) VALUES (?, ?, ?, ?, ?)");
   sqlite3_stmt* leave = db->Prepare("DELETE FROM pending WHERE file_key = ?");
-  // An acknowledged upload survives a crash of the machine too: first every
-  // file of the batch, in one sync of the disk, then the rows that name them.
-  if (::syncfs(lockFd_) != 0) {
-    std::fprintf(stderr, "gallery: syncing the gardens' files failed: %s\n", std::strerror(errno));
+  // An acknowledged upload survives a crash of the machine too: first the
+  // names of every file of the batch, in one sync of their folder, then the
+  // rows that name them.
+  const int folder = ::open((dir_ + "/gardens").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = folder >= 0 && ::fsync(folder) == 0;
+  if (folder >= 0) ::close(folder);
+  if (!synced) {
+    std::fprintf(stderr, "gallery: syncing the gardens' folder failed: %s\n", std::strerror(errno));
     for (Row* row : rows) row->id.reset();
     return;
   }
