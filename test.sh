@@ -23,8 +23,14 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFLORAVIA_FUZZ=ON -DFLORAVIA_TESTS=OFF \
     -DFLORAVIA_BENCHMARKS=OFF -DFLORAVIA_ASSETS=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
+  # Each starts from its seeds in fuzz/corpus/<target>/ (made by
+  # fuzz/make_corpus.sh); what it finds on the way goes to a scratch folder.
   for f in build-fuzz/fuzz/*_fuzz; do
-    "$f" -runs=20000 -max_len=4096 >/dev/null 2>&1 || { echo "fuzz target $f failed"; exit 1; }
+    name=$(basename "$f" _fuzz)
+    found=$(mktemp -d)
+    "$f" -runs=20000 -max_total_time=60 "$found" "fuzz/corpus/$name" >/dev/null 2>&1 ||
+      { echo "fuzz target $f failed"; rm -rf "$found"; exit 1; }
+    rm -rf "$found"
     echo "fuzz: $(basename "$f") ok"
   done
 fi

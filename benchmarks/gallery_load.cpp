@@ -1,10 +1,13 @@
 // The gallery server under a crowd of game clients on loopback: 50 at once,
-// a few thousand requests mixing page lists, thumbnails, uploads, pings and
-// votes, each on its own connection as the game makes them. Reports
-// requests per second and latency; fails on any failed request or any
-// acknowledged upload missing from the store. A second run kills the server
-// with SIGKILL half-way and checks, after a restart, that every upload it
-// had acknowledged is there, byte for byte.
+// each from its own address, a few thousand requests mixing page lists,
+// thumbnails, uploads, pings and votes, each on its own connection as the
+// game makes them; first alone, then while 200 slow clients trickle bytes
+// of heads and bodies. Reports requests per second and latency of both;
+// fails on any failed request or any acknowledged upload missing from the
+// store. A second run kills the server with SIGKILL half-way and checks,
+// after a restart, that every upload it had acknowledged is there, byte for
+// byte. Two more fill a gallery of 15,000 gardens: the page lists' rates,
+// and the write-ahead log's size under a flood of pings and votes.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,11 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -64,9 +70,22 @@ struct Answer {
   std::string body;
 };
 
-Answer Exchange(int port, const std::string& request) {
-  Answer answer;
+// A socket from a loopback address of its own (Linux answers all of
+// 127.0.0.0/8): the server's limits count each client apart.
+int SocketFrom(const std::string& from) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!from.empty()) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+  }
+  return fd;
+}
+
+Answer Exchange(int port, const std::string& request, const std::string& from = "") {
+  Answer answer;
+  const int fd = SocketFrom(from);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -108,9 +127,10 @@ Answer Exchange(int port, const std::string& request) {
 }
 
 // The game's GET: request line and Host line only.
-Answer Get(int port, const std::string& path) {
+Answer Get(int port, const std::string& path, const std::string& from = "") {
   return Exchange(
-      port, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+      port, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n",
+      from);
 }
 
 std::string Thumbnail() {
@@ -165,14 +185,19 @@ std::string UploadRequest(int port, const std::string& name, const std::string& 
 
 class ServerProcess {
  public:
-  ServerProcess(const std::string& dataDir, int port) : port_(port) {
+  ServerProcess(const std::string& dataDir, int port, std::vector<std::string> options = {})
+      : port_(port) {
     pid_ = fork();
     if (pid_ == 0) {
       const int log = ::open((dataDir + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       ::dup2(log, 2);
-      const std::string p = std::to_string(port);
-      execl(FLORAVIA_GALLERY_BIN, FLORAVIA_GALLERY_BIN, "--port", p.c_str(), "--data",
-            dataDir.c_str(), static_cast<char*>(nullptr));
+      std::vector<std::string> args = {FLORAVIA_GALLERY_BIN, "--port", std::to_string(port),
+                                       "--data", dataDir};
+      args.insert(args.end(), options.begin(), options.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(FLORAVIA_GALLERY_BIN, argv.data());
       _exit(127);
     }
     const auto until = Clock::now() + std::chrono::seconds(10);
@@ -181,6 +206,7 @@ class ServerProcess {
     }
   }
   ~ServerProcess() { Stop(SIGTERM); }
+  pid_t Pid() const { return pid_; }
   void Stop(int signal) {
     if (pid_ <= 0) return;
     ::kill(pid_, signal);
@@ -202,13 +228,14 @@ struct Tally {
   std::mutex mutex;
   std::vector<double> latencyMs;
   std::vector<double> uploadMs;  // the uploads among them
+  std::vector<double> otherMs;   // and the rest
   std::vector<Sent> acknowledged;
   std::atomic<int> failed{0};
 };
 
 // One client's turn of requests; stops early once `stop` is set.
 void Client(int port, int seed, int requests, const std::string& thumbText, Tally& tally,
-            const std::atomic<bool>& stop) {
+            const std::atomic<bool>& stop, const std::string& from) {
   std::mt19937 random(static_cast<unsigned>(seed));
   const char* sorts[] = {"date", "popularity", "rating"};
   for (int r = 0; r < requests && !stop; ++r) {
@@ -218,21 +245,24 @@ void Client(int port, int seed, int requests, const std::string& thumbText, Tall
     Answer answer;
     std::string save;
     if (kind < 40) {
-      answer =
-          Get(port, std::string(gallery::kListPath) + "?page=" + std::to_string(1 + random() % 4) +
-                        "&sort=" + sorts[random() % 3] + "&rated=" + (random() % 4 ? "1" : "0") +
-                        "&csum=0");
+      answer = Get(port,
+                   std::string(gallery::kListPath) + "?page=" + std::to_string(1 + random() % 4) +
+                       "&sort=" + sorts[random() % 3] + "&rated=" + (random() % 4 ? "1" : "0") +
+                       "&csum=0",
+                   from);
     } else if (kind < 70) {
-      answer = Get(port, gallery::kFilesPath + std::to_string(garden) + ".jpg");
+      answer = Get(port, gallery::kFilesPath + std::to_string(garden) + ".jpg", from);
     } else if (kind < 80) {
       const std::string name = "Load " + std::to_string(seed) + "-" + std::to_string(r);
       save = GardenText(name);
-      answer = Exchange(port, UploadRequest(port, name, save, thumbText));
+      answer = Exchange(port, UploadRequest(port, name, save, thumbText), from);
     } else if (kind < 90) {
-      answer = Get(port, std::string(gallery::kRatePath) + "?id=" + std::to_string(garden) +
-                             "&vote=" + std::to_string(1 + random() % 5));
+      answer = Get(port,
+                   std::string(gallery::kRatePath) + "?id=" + std::to_string(garden) +
+                       "&vote=" + std::to_string(1 + random() % 5),
+                   from);
     } else {
-      answer = Get(port, std::string(gallery::kPingPath) + "?id=" + std::to_string(garden));
+      answer = Get(port, std::string(gallery::kPingPath) + "?id=" + std::to_string(garden), from);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::lock_guard<std::mutex> lock(tally.mutex);
@@ -241,7 +271,7 @@ void Client(int port, int seed, int requests, const std::string& thumbText, Tall
       continue;
     }
     tally.latencyMs.push_back(ms);
-    if (!save.empty()) tally.uploadMs.push_back(ms);
+    (save.empty() ? tally.otherMs : tally.uploadMs).push_back(ms);
     if (!save.empty()) tally.acknowledged.push_back({save.substr(0, save.find('\r')), save});
   }
 }
@@ -261,12 +291,119 @@ std::string Scratch() {
 bool Seed(int port, const std::string& thumbText) {
   for (int i = 1; i <= kSeedGardens; ++i) {
     const std::string name = "Seed " + std::to_string(i);
-    if (Exchange(port, UploadRequest(port, name, GardenText(name), thumbText)).status != 200) {
+    if (Exchange(port, UploadRequest(port, name, GardenText(name), thumbText),
+                 "127.0.3." + std::to_string(i))
+            .status != 200) {
       return false;
     }
   }
   return true;
 }
+
+// Client c of a crowd, from its own address: crowds apart by their third
+// number, so that each crowd's uploads count afresh.
+std::string Address(int crowd, int c) {
+  return "127.0." + std::to_string(crowd) + "." + std::to_string(2 + c);
+}
+
+// 50 game clients to the end of their requests; what they measured.
+struct Figures {
+  double reqPerS = 0, p50 = 0, p99 = 0, uploadP99 = 0;
+  int failed = 0;
+};
+
+Figures Crowd(int port, int crowd, const std::string& thumbText, Tally& tally) {
+  std::atomic<bool> stop{false};
+  const std::size_t before = tally.latencyMs.size();
+  const auto start = Clock::now();
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      Client(port, crowd * 100 + c + 1, kRequestsEach, thumbText, tally, stop, Address(crowd, c));
+    });
+  }
+  for (auto& t : clients) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::vector<double> mine(tally.latencyMs.begin() + static_cast<std::ptrdiff_t>(before),
+                                 tally.latencyMs.end());
+  Figures f;
+  f.reqPerS = static_cast<double>(mine.size()) / seconds;
+  f.p50 = Percentile(mine, 0.50);
+  f.p99 = Percentile(mine, 0.99);
+  f.failed = tally.failed.exchange(0);
+  return f;
+}
+
+// 200 clients, each from its own address, that never finish: half send a
+// head a byte a second, half a whole head and then an upload's body a byte
+// a second. A connection the server closes is opened again at once.
+class SlowClients {
+ public:
+  SlowClients(int port, int count) : port_(port) {
+    thread_ = std::thread([this, count] { Run(count); });
+  }
+  ~SlowClients() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Reopened() const { return reopened_; }
+  int Open() const { return open_; }
+
+ private:
+  struct Slow {
+    int fd = -1;
+    std::string from;
+    std::string bytes;
+    std::size_t sent = 0;
+  };
+  void Connect(Slow& s, bool body) {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = SocketFrom(s.from);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    s.bytes =
+        std::string("POST ") + gallery::kUploadPath +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-length: 300000\r\n"
+        "Content-Type: multipart/form-data; boundary=----------Q3wErTzUiOp0aSdFgHjK12\r\n\r\n";
+    s.sent = body ? s.bytes.size() : 0;
+    if (body) ::send(s.fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL);
+    s.bytes += std::string(300000, 'x');
+  }
+  void Run(int count) {
+    std::vector<Slow> slow(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      slow[i].from = "127.0.2." + std::to_string(2 + i);
+      Connect(slow[i], i % 2 == 1);
+    }
+    open_ = count;
+    while (!stop_) {
+      for (std::size_t i = 0; i < slow.size() && !stop_; ++i) {
+        Slow& s = slow[i];
+        char scratch[4096];
+        pollfd p{s.fd, POLLIN, 0};
+        const bool closed = ::poll(&p, 1, 0) > 0 && ::recv(s.fd, scratch, sizeof scratch, 0) <= 0;
+        if (closed || ::send(s.fd, s.bytes.data() + s.sent, 1, MSG_NOSIGNAL) != 1) {
+          ++reopened_;
+          Connect(s, i % 2 == 1);
+          continue;
+        }
+        ++s.sent;
+        // A byte a second from each, spread over the second.
+        std::this_thread::sleep_for(std::chrono::microseconds(1000000 / count));
+      }
+    }
+    for (Slow& s : slow) ::close(s.fd);
+  }
+
+  int port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> reopened_{0};
+  std::atomic<int> open_{0};
+  std::thread thread_;
+};
 
 // Acknowledged uploads that the store, opened afresh, lacks or holds with
 // other bytes; -1 when it can't be read.
@@ -293,41 +430,51 @@ int MissingUploads(const std::string& dataDir, const std::vector<Sent>& acknowle
   return missing;
 }
 
+// Each client sends eight uploads in a few seconds on average, a dozen at
+// times: more than a player, so more than the server's usual limit.
+const std::vector<std::string> kBusyUploaders = {"--uploads-per-minute", "30"};
+
 void GalleryLoad(benchmark::State& state) {
   const std::string thumbText = base64_enc(Thumbnail(), 1);
   for (auto _ : state) {
     const std::string scratch = Scratch();
     const std::string data = scratch + "/gallery";
     const int port = FreePort();
-    ServerProcess server(data, port);
+    ServerProcess server(data, port, kBusyUploaders);
     if (!Seed(port, thumbText)) {
       state.SkipWithError("the server took no seed garden");
       break;
     }
     Tally tally;
-    std::atomic<bool> stop{false};
-    const auto start = Clock::now();
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back([&, c] { Client(port, c + 1, kRequestsEach, thumbText, tally, stop); });
+    const Figures quiet = Crowd(port, 0, thumbText, tally);
+    Figures slowed;
+    int reopened = 0;
+    {
+      SlowClients slow(port, 200);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      slowed = Crowd(port, 1, thumbText, tally);
+      reopened = slow.Reopened();
     }
-    for (auto& t : clients) t.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     server.Stop(SIGTERM);
 
     std::int64_t stored = 0;
     const int missing = MissingUploads(data, tally.acknowledged, stored);
     const auto expected = static_cast<std::int64_t>(kSeedGardens + tally.acknowledged.size());
-    state.counters["requests"] = static_cast<double>(tally.latencyMs.size() + tally.failed);
-    state.counters["req_per_s"] = static_cast<double>(tally.latencyMs.size()) / seconds;
-    state.counters["p50_ms"] = Percentile(tally.latencyMs, 0.50);
-    state.counters["p99_ms"] = Percentile(tally.latencyMs, 0.99);
+    state.counters["req_per_s"] = quiet.reqPerS;
+    state.counters["p50_ms"] = quiet.p50;
+    state.counters["p99_ms"] = quiet.p99;
+    state.counters["slow_req_per_s"] = slowed.reqPerS;
+    state.counters["slow_p50_ms"] = slowed.p50;
+    state.counters["slow_p99_ms"] = slowed.p99;
+    state.counters["slow_reopened"] = reopened;
     state.counters["upload_p99_ms"] = Percentile(tally.uploadMs, 0.99);
-    state.counters["failed"] = tally.failed.load();
+    state.counters["upload_p50_ms"] = Percentile(tally.uploadMs, 0.50);
+    state.counters["other_p99_ms"] = Percentile(tally.otherMs, 0.99);
+    state.counters["failed"] = quiet.failed + slowed.failed;
     state.counters["uploads"] = static_cast<double>(tally.acknowledged.size());
     state.counters["lost"] = missing;
     fs::remove_all(scratch);
-    if (tally.failed > 0) state.SkipWithError("requests failed");
+    if (quiet.failed + slowed.failed > 0) state.SkipWithError("requests failed");
     if (missing != 0 || stored != expected) {
       state.SkipWithError("acknowledged uploads missing from the store");
     }
@@ -340,7 +487,7 @@ void GalleryKilledMidLoad(benchmark::State& state) {
     const std::string scratch = Scratch();
     const std::string data = scratch + "/gallery";
     const int port = FreePort();
-    auto server = std::make_unique<ServerProcess>(data, port);
+    auto server = std::make_unique<ServerProcess>(data, port, kBusyUploaders);
     if (!Seed(port, thumbText)) {
       state.SkipWithError("the server took no seed garden");
       break;
@@ -350,7 +497,7 @@ void GalleryKilledMidLoad(benchmark::State& state) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
       clients.emplace_back(
-          [&, c] { Client(port, 1000 + c, kRequestsEach, thumbText, tally, stop); });
+          [&, c] { Client(port, 1000 + c, kRequestsEach, thumbText, tally, stop, Address(0, c)); });
     }
     // Half-way through, by the count of answers, the server dies at once.
     while (true) {
@@ -365,7 +512,7 @@ void GalleryKilledMidLoad(benchmark::State& state) {
     for (auto& t : clients) t.join();
 
     // The server comes back on the same folder and serves again.
-    server = std::make_unique<ServerProcess>(data, port);
+    server = std::make_unique<ServerProcess>(data, port, kBusyUploaders);
     const bool serves =
         Get(port, std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0").status ==
         200;
@@ -384,8 +531,162 @@ void GalleryKilledMidLoad(benchmark::State& state) {
   }
 }
 
+// A gallery of n gardens written straight into the database the server
+// made: rows only (a list opens no file), with pings and votes at random.
+bool FillGallery(const std::string& data, int port, int n) {
+  { ServerProcess maker(data, port); }
+  sqlite3* db = nullptr;
+  if (sqlite3_open((data + "/gallery.db").c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO gardens (name, author, owner, uploaded, file_key, pings, votes,"
+                     " vote_sum, rating) VALUES (?, 'Ann', ?, 1700000000, ?, ?, ?, ?, ?)",
+                     -1, &insert, nullptr);
+  std::mt19937 random(7);
+  bool ok = insert != nullptr;
+  for (int i = 0; i < n && ok; ++i) {
+    const std::string name = "Garden " + std::to_string(i);
+    const std::string owner = std::string(kPlayerId).substr(0, 45) + std::to_string(i % 500);
+    const std::string key = std::to_string(1000000 + i);
+    const int votes = random() % 3 == 0 ? 0 : 1 + static_cast<int>(random() % 20);
+    const int sum = votes * (1 + static_cast<int>(random() % 5));
+    sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, owner.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, static_cast<int>(random() % 1000));
+    sqlite3_bind_int(insert, 5, votes);
+    sqlite3_bind_int(insert, 6, sum);
+    sqlite3_bind_double(insert, 7, votes ? static_cast<double>(sum) / votes : 0.0);
+    ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+constexpr int kBigGallery = 15000;
+
+// Clients asking for one kind of request over and over for a while: how
+// many answers a second, and how fast.
+Figures Hammer(int port, double seconds, const std::function<std::string(std::mt19937&)>& path) {
+  std::mutex mutex;
+  std::vector<double> latency;
+  std::atomic<int> failed{0};
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      std::mt19937 random(static_cast<unsigned>(c));
+      while (Clock::now() < until) {
+        const auto start = Clock::now();
+        const Answer answer = Get(port, path(random), Address(4, c));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (answer.status == 200) {
+          latency.push_back(ms);
+        } else {
+          ++failed;
+        }
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  Figures f;
+  f.reqPerS = static_cast<double>(latency.size()) / seconds;
+  f.p50 = Percentile(latency, 0.50);
+  f.p99 = Percentile(latency, 0.99);
+  f.failed = failed;
+  return f;
+}
+
+void GalleryLists(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string scratch = Scratch();
+    const std::string data = scratch + "/gallery";
+    const int port = FreePort();
+    if (!FillGallery(data, port, kBigGallery)) {
+      state.SkipWithError("the gallery could not be filled");
+      break;
+    }
+    ServerProcess server(data, port);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"unrated_popular", "&sort=popularity&rated=0&csum=0"},
+        {"unrated_best", "&sort=rating&rated=0&csum=0"},
+        {"popular", "&sort=popularity&rated=1&csum=0"},
+        {"best", "&sort=rating&rated=1&csum=0"},
+        {"newest", "&sort=date&rated=1&csum=0"}};
+    int failed = 0;
+    for (const auto& [name, query] : kinds) {
+      const Figures f = Hammer(port, 3.0, [query = query](std::mt19937& random) {
+        return std::string(gallery::kListPath) + "?page=" + std::to_string(1 + random() % 5) +
+               query;
+      });
+      state.counters[std::string(name) + "_req_per_s"] = f.reqPerS;
+      state.counters[std::string(name) + "_p50_ms"] = f.p50;
+      failed += f.failed;
+    }
+    server.Stop(SIGTERM);
+    fs::remove_all(scratch);
+    if (failed > 0) state.SkipWithError("requests failed");
+  }
+}
+
+// Pings and votes as fast as 50 clients send them, with page lists between:
+// how big the write-ahead log grows, and what is left of it after.
+void GalleryLogUnderCounts(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string scratch = Scratch();
+    const std::string data = scratch + "/gallery";
+    const int port = FreePort();
+    if (!FillGallery(data, port, kBigGallery)) {
+      state.SkipWithError("the gallery could not be filled");
+      break;
+    }
+    ServerProcess server(data, port, {"--counts-per-minute", "0"});
+    const std::string log = data + "/gallery.db-wal";
+    auto logBytes = [&] {
+      std::error_code error;
+      const auto size = fs::file_size(log, error);
+      return error ? 0.0 : static_cast<double>(size);
+    };
+    std::atomic<bool> flooding{true};
+    double most = 0;
+    std::thread sampler([&] {
+      while (flooding) {
+        most = std::max(most, logBytes());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const Figures f = Hammer(port, 15.0, [](std::mt19937& random) {
+      const std::string id = std::to_string(1 + random() % kBigGallery);
+      const int kind = static_cast<int>(random() % 10);
+      if (kind == 0) {
+        return std::string(gallery::kListPath) + "?page=1&sort=popularity&rated=0&csum=0";
+      }
+      return kind % 2 ? std::string(gallery::kPingPath) + "?id=" + id
+                      : std::string(gallery::kRatePath) + "?id=" + id + "&vote=4";
+    });
+    flooding = false;
+    sampler.join();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    state.counters["req_per_s"] = f.reqPerS;
+    state.counters["p99_ms"] = f.p99;
+    state.counters["wal_max_mib"] = most / (1 << 20);
+    state.counters["wal_after_mib"] = logBytes() / (1 << 20);
+    state.counters["db_mib"] = static_cast<double>(fs::file_size(data + "/gallery.db")) / (1 << 20);
+    server.Stop(SIGTERM);
+    fs::remove_all(scratch);
+    if (f.failed > 0) state.SkipWithError("requests failed");
+  }
+}
+
 BENCHMARK(GalleryLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GalleryKilledMidLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GalleryLists)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GalleryLogUnderCounts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

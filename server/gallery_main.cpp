@@ -1,7 +1,9 @@
 // floravia-gallery: a gallery server for the game's online gallery.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,12 +16,20 @@
 namespace {
 
 const char kUsage[] =
-    "usage: floravia-gallery --port N --data DIR [--bind ADDR] [--public-host HOST[:PORT]]\n"
+    "usage: floravia-gallery --port N --data DIR [options]\n"
     "  --port N          TCP port to listen on\n"
     "  --data DIR        folder of the database and the gardens' files (made when missing)\n"
     "  --bind ADDR       address to listen on (default 127.0.0.1)\n"
     "  --public-host H   host[:port] the game fetches thumbnails and gardens from\n"
-    "                    (default: the Host line of each page request)\n";
+    "                    (default: the Host line of each page request)\n"
+    "  --trusted-proxy ADDR  the reverse proxy in front: from it, the last address of\n"
+    "                    X-Forwarded-For is the client's (default: none)\n"
+    "  --uploads-per-minute N  uploads one address may send a minute (default 10, 0: any)\n"
+    "  --counts-per-minute N   pings, and votes apart, one address may send a minute\n"
+    "                    (default 60, 0: any)\n"
+    "  --connections N   connections open at once (default 2000)\n"
+    "  --connections-per-address N  connections open at once from one address\n"
+    "                    (default 32; not behind a trusted proxy)\n";
 
 int Usage(const char* problem) {
   if (problem) std::fprintf(stderr, "floravia-gallery: %s\n", problem);
@@ -27,10 +37,35 @@ int Usage(const char* problem) {
   return problem ? 2 : 0;
 }
 
+bool Number(const std::string& text, long least, long most, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < least || v > most) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Each connection is a descriptor: take what the system allows, and keep
+// the connection limit under it with room for the database's own.
+void FitConnections(int& connections) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  getrlimit(RLIMIT_NOFILE, &files);
+  const long room = static_cast<long>(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 300;
+  if (connections > room) {
+    connections = static_cast<int>(std::max(16L, room));
+    std::fprintf(stderr, "floravia-gallery: at most %d connections (open-file limit)\n",
+                 connections);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gallery::ServerConfig config;
+  gallery::ServerLimits& limits = config.limits;
   std::string dataDir;
   bool havePort = false;
   for (int i = 1; i < argc; ++i) {
@@ -39,10 +74,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     const std::string value = argv[++i];
     if (arg == "--port") {
-      char* end = nullptr;
-      const long port = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || port < 1 || port > 65535) return Usage("bad port");
-      config.port = static_cast<int>(port);
+      if (!Number(value, 1, 65535, config.port)) return Usage("bad port");
       havePort = true;
     } else if (arg == "--data") {
       dataDir = value;
@@ -51,11 +83,25 @@ int main(int argc, char** argv) {
     } else if (arg == "--public-host") {
       if (!gallery::IsHostAndPort(value)) return Usage("bad public host");
       config.publicHost = value;
+    } else if (arg == "--trusted-proxy") {
+      if (!gallery::AddressKey(value)) return Usage("the trusted proxy is an IP address");
+      config.trustedProxy = value;
+    } else if (arg == "--uploads-per-minute") {
+      if (!Number(value, 0, 1000000, limits.uploadsPerMinute)) return Usage("bad upload limit");
+    } else if (arg == "--counts-per-minute") {
+      if (!Number(value, 0, 1000000, limits.countsPerMinute)) return Usage("bad count limit");
+    } else if (arg == "--connections") {
+      if (!Number(value, 1, 1000000, limits.connections)) return Usage("bad connection limit");
+    } else if (arg == "--connections-per-address") {
+      if (!Number(value, 1, 1000000, limits.connectionsPerAddress)) {
+        return Usage("bad connection limit");
+      }
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
   }
   if (!havePort || dataDir.empty()) return Usage("--port and --data are needed");
+  FitConnections(limits.connections);
 
   // The serving threads inherit this mask: only the main thread takes the
   // stop signals. A client gone mid-answer must not end the server.
@@ -71,6 +117,12 @@ int main(int argc, char** argv) {
   if (!store) {
     std::fprintf(stderr, "floravia-gallery: %s\n", error.c_str());
     return 1;
+  }
+  if (store->ReadOnly()) {
+    std::fprintf(stderr,
+                 "floravia-gallery: READ-ONLY: %s; the pages and files are served, uploads, "
+                 "pings and votes refused (503) until a restart that can write\n",
+                 store->ReadOnlyReason().c_str());
   }
   gallery::GalleryServer server(*store, config);
   if (!server.Bind(error)) {

@@ -1,18 +1,51 @@
 #include "server/gallery_server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <thread>
 
-#include "server/client_connection.h"
+#include "server/upload_form.h"
 
 namespace gallery {
+
+using Clock = std::chrono::steady_clock;
+
+struct GalleryServer::Reply {
+  int status = 200;
+  std::string body;
+  const char* type = "text/plain";
+};
+
+struct GalleryServer::Request {
+  std::string target;  // as the request line has it: nothing decoded
+  std::string path;    // the target up to its "?"
+  bool admitted = false;
+  std::string client;  // the address the limits count it under
+  // An upload's body, as it comes.
+  bool upload = false;
+  std::string boundary;
+  std::size_t announced = 0;  // its Content-Length, held in bodiesHeld_
+  std::string body;
+  Clock::time_point bodyFrom;
+  // A write's answer, made by a worker while the connection waits.
+  bool dispatched = false;
+  std::optional<Reply> reply;
+};
+
 namespace {
 
 using Query = std::map<std::string, std::string>;
@@ -54,20 +87,35 @@ std::optional<std::int64_t> ParseGardenId(const std::string& text) {
   return ParseInteger(text, INT64_MAX);
 }
 
-void Answer(httplib::Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(text + "\n", "text/plain");
+// A garden file's path: the files path, its id and ".jpg" or ".sav".
+// Nothing else reaches the disk.
+bool ParseFilePath(const std::string& path, std::int64_t& id, bool& thumb) {
+  const std::string prefix = kFilesPath;
+  if (path.compare(0, prefix.size(), prefix) != 0 || path.size() < prefix.size() + 5) return false;
+  const std::string name = path.substr(prefix.size());
+  const std::string ending = name.substr(name.size() - 4);
+  if (ending != ".jpg" && ending != ".sav") return false;
+  const auto parsed = ParseGardenId(name.substr(0, name.size() - 4));
+  if (!parsed) return false;
+  id = *parsed;
+  thumb = ending == ".jpg";
+  return true;
 }
 
-void AnswerOutcome(httplib::Response& res, Outcome outcome, const char* failure) {
+GalleryServer::Reply Text(int status, const std::string& text) {
+  return {status, text + "\n", "text/plain"};
+}
+
+GalleryServer::Reply OutcomeReply(Outcome outcome, const char* failure) {
   switch (outcome) {
     case Outcome::kDone:
-      return Answer(res, 200, "OK");
+      return Text(200, "OK");
     case Outcome::kUnknownGarden:
-      return Answer(res, 404, "no such garden");
+      return Text(404, "no such garden");
     case Outcome::kFailed:
-      return Answer(res, 500, failure);
+      break;
   }
+  return Text(500, failure);
 }
 
 std::string DateText(std::int64_t seconds) {
@@ -88,15 +136,62 @@ std::string RatingText(const GardenEntry& e) {
   return text;
 }
 
-// A route for exactly this path: the library takes patterns as regexes.
-std::string Exactly(const std::string& path) {
-  std::string pattern;
-  for (char c : path) {
-    if (c == '.') pattern += '\\';
-    pattern += c;
-  }
-  return pattern;
+const char* Header(MHD_Connection* connection, const char* name) {
+  return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
 }
+
+// ip:port, or [ip]:port, of a socket address.
+std::string AddressAndPort(const sockaddr_storage& address) {
+  char ip[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
+  }
+  const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
+  inet_ntop(AF_INET6, &a.sin6_addr, ip, sizeof ip);
+  return "[" + std::string(ip) + "]:" + std::to_string(ntohs(a.sin6_port));
+}
+
+// The exact address of a peer, as text; empty for another kind.
+std::string PeerText(const sockaddr* address) {
+  char ip[INET6_ADDRSTRLEN] = "";
+  if (address && address->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, ip, sizeof ip);
+  } else if (address && address->sa_family == AF_INET6) {
+    const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&a)) {
+      inet_ntop(AF_INET, a.s6_addr + 12, ip, sizeof ip);
+    } else {
+      inet_ntop(AF_INET6, &a, ip, sizeof ip);
+    }
+  }
+  return ip;
+}
+
+// The last X-Forwarded-For line's last address: the one the proxy added.
+enum MHD_Result LastForwarded(void* last, enum MHD_ValueKind, const char* key, const char* value) {
+  if (value && strcasecmp(key, "X-Forwarded-For") == 0) {
+    std::string text = value;
+    const std::size_t comma = text.rfind(',');
+    if (comma != std::string::npos) text = text.substr(comma + 1);
+    const std::size_t from = text.find_first_not_of(" \t");
+    const std::size_t to = text.find_last_not_of(" \t");
+    *static_cast<std::string*>(last) =
+        from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+  }
+  return MHD_YES;
+}
+
+void* OnUri(void*, const char* uri, MHD_Connection*) {
+  auto* request = new GalleryServer::Request;
+  request->target = uri ? uri : "";
+  request->path = request->target.substr(0, request->target.find('?'));
+  return request;
+}
+
+// Paths and queries are taken as they come, like the game sends them.
+std::size_t KeepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
 }  // namespace
 
@@ -110,112 +205,320 @@ bool IsHostAndPort(const std::string& text) {
   return true;
 }
 
-// The library's server, its connections served under ServerLimits.
-class GalleryServer::Http : public httplib::Server {
- public:
-  explicit Http(const ServerLimits& limits) : limits_(limits) {
-    const int threads = std::max(1, limits.threads);
-    new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    set_payload_max_length(limits.maxBody);
+struct Engine {
+  static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char*,
+                              const char* method, const char*, const char* uploadData,
+                              std::size_t* uploadSize, void** state) {
+    auto*& request = reinterpret_cast<GalleryServer::Request*&>(*state);
+    if (!request) request = static_cast<GalleryServer::Request*>(OnUri(nullptr, "", connection));
+    return static_cast<GalleryServer*>(self)->Handle(connection, method, uploadData, uploadSize,
+                                                     request) == MHD_YES
+               ? MHD_YES
+               : MHD_NO;
   }
-
-  bool Bind(const std::string& host, int port) {
-    if (!bind_to_port(host, port)) return false;
-    // The library listens with a backlog of five; a burst of clients needs more.
-    ::listen(svr_sock_, SOMAXCONN);
-    return true;
-  }
-
-  int BoundPort() const {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getsockname(svr_sock_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
-    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
-    return 0;
-  }
-
- protected:
-  bool process_and_close_socket(socket_t sock) override {
-    ClientConnection connection(sock, limits_);
-    bool ok = false;
-    for (int served = 0; served < limits_.requestsPerConnection; ++served) {
-      if (svr_sock_ == INVALID_SOCKET) break;
-      if (!connection.AwaitRequest(served == 0 ? limits_.silenceMs : limits_.keepAliveMs)) break;
-      const bool last = served + 1 == limits_.requestsPerConnection;
-      bool closed = false;
-      ok = process_request(connection, last, closed, nullptr);
-      if (!connection.Reusable() || !ok || closed) break;
-    }
-    connection.Close();
-    return ok;
-  }
-
- private:
-  ServerLimits limits_;
 };
 
 GalleryServer::GalleryServer(GalleryStore& store, ServerConfig config)
-    : store_(store), config_(std::move(config)), http_(std::make_unique<Http>(config_.limits)) {
-  using Req = const httplib::Request&;
-  using Res = httplib::Response&;
-  http_->set_exception_handler(
-      [](Req, Res res, std::exception_ptr) { Answer(res, 500, "server error"); });
-  http_->Post(Exactly(kUploadPath), [this](Req req, Res res) { Upload(req, res); });
-  http_->Get(Exactly(kListPath), [this](Req req, Res res) { List(req, res); });
-  http_->Get(Exactly(kPingPath), [this](Req req, Res res) { Ping(req, res); });
-  http_->Get(Exactly(kRatePath), [this](Req req, Res res) { Rate(req, res); });
-  // Only digits and one of two endings match: nothing else reaches the disk.
-  http_->Get(std::string(kFilesPath) + R"(([0-9]{1,18})\.(jpg|sav))",
-             [this](Req req, Res res) { File(req, res); });
+    : store_(store),
+      config_(std::move(config)),
+      uploads_(config_.limits.uploadsPerMinute),
+      pings_(config_.limits.countsPerMinute),
+      votes_(config_.limits.countsPerMinute),
+      log_(60) {
+  if (!config_.trustedProxy.empty()) {
+    in6_addr v6{};
+    in_addr v4{};
+    char text[INET6_ADDRSTRLEN] = "";
+    if (inet_pton(AF_INET, config_.trustedProxy.c_str(), &v4) == 1) {
+      inet_ntop(AF_INET, &v4, text, sizeof text);
+    } else if (inet_pton(AF_INET6, config_.trustedProxy.c_str(), &v6) == 1) {
+      inet_ntop(AF_INET6, &v6, text, sizeof text);
+    }
+    proxyKey_ = text;
+  }
 }
 
-GalleryServer::~GalleryServer() { Stop(); }
+GalleryServer::~GalleryServer() {
+  Stop();
+  if (listenFd_ >= 0) ::close(listenFd_);
+}
 
 bool GalleryServer::Bind(std::string& error) {
-  if (!http_->Bind(config_.bind, config_.port)) {
-    error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port);
+  error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(config_.port);
+  if (::getaddrinfo(config_.bind.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
     return false;
   }
-  port_ = http_->BoundPort();
+  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                  ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 &&
+                  ::listen(fd, SOMAXCONN) == 0;
+  ::freeaddrinfo(found);
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (!ok || ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  listenFd_ = fd;
+  port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                            : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+  error.clear();
   return true;
 }
 
 void GalleryServer::Serve() {
-  if (port_ != 0) http_->listen_after_bind();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || listenFd_ < 0) return;
+  }
+  const ServerLimits& l = config_.limits;
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
+  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_ITC |
+                         MHD_ALLOW_SUSPEND_RESUME |
+                         (bound.ss_family == AF_INET6 ? MHD_USE_IPv6 : 0);
+  using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
+  using Logger = void (*)(void*, const char*, va_list);
+  const Completed completed = [](void* self, MHD_Connection*, void** state,
+                                 MHD_RequestTerminationCode) {
+    static_cast<GalleryServer*>(self)->Finished(static_cast<Request*>(*state));
+    *state = nullptr;
+  };
+  const Logger logger = [](void* self, const char* format, va_list args) {
+    char text[400];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    static_cast<GalleryServer*>(self)->log_.Line("gallery: %s", line.c_str());
+  };
+  // Behind a proxy every connection comes from its address.
+  const unsigned perAddress = config_.trustedProxy.empty() ? l.connectionsPerAddress : 0;
+  MHD_Daemon* daemon = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger,
+      this, MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(std::max(1, l.threads)), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(l.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress,
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(l.silenceSeconds),
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1,
+      MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
+      MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+  if (!daemon) {
+    std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (int i = 0; i < std::max(1, l.workers); ++i) workers.emplace_back([this] { Work(); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  stopped_.wait(lock, [this] { return stopping_; });
+  lock.unlock();
+  // No new connections; those in progress get a moment to finish.
+  const MHD_socket listening = MHD_quiesce_daemon(daemon);
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (Clock::now() < until) {
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+    if (!info || info->num_connections == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The workers finish what they were given, so no connection is left
+  // waiting for them.
+  {
+    std::lock_guard<std::mutex> jobs(jobsMutex_);
+    jobsClosing_ = true;
+  }
+  jobsReady_.notify_all();
+  for (auto& t : workers) t.join();
+  MHD_stop_daemon(daemon);
+  if (listening != MHD_INVALID_SOCKET) ::close(listening);
+  listenFd_ = -1;
 }
 
-void GalleryServer::Stop() { http_->stop(); }
-
-void GalleryServer::Upload(const httplib::Request& req, httplib::Response& res) {
-  if (!req.is_multipart_form_data()) return Answer(res, 400, "expected multipart/form-data");
-  std::map<std::string, std::string> values;
-  for (const char* field : {"name", "autor", "csum", "save", "thumb"}) {
-    if (req.files.count(field) != 1) {
-      return Answer(res, 400, std::string("one field \"") + field + "\" expected");
-    }
-    values[field] = req.files.find(field)->second.content;
+void GalleryServer::Dispatch(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
   }
-  const CheckedUpload checked = CheckUpload(
-      {values["name"], values["autor"], values["csum"], values["save"], values["thumb"]},
-      config_.upload);
+  jobsReady_.notify_one();
+}
+
+void GalleryServer::Work() {
+  std::unique_lock<std::mutex> lock(jobsMutex_);
+  for (;;) {
+    jobsReady_.wait(lock, [this] { return jobsClosing_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
+}
+
+void GalleryServer::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = true;
+  stopped_.notify_all();
+}
+
+int GalleryServer::Handle(MHD_Connection* connection, const char* method, const char* uploadData,
+                          std::size_t* uploadSize, Request*& request) {
+  Reply reply;
+  if (!request->admitted) {
+    request->admitted = true;
+    // Nothing refused here has its body read: the connection closes behind
+    // the answer.
+    if (Admit(connection, method, *request, reply)) return MHD_YES;
+  } else if (*uploadSize > 0) {
+    if (!request->upload || request->body.size() + *uploadSize > request->announced) return MHD_NO;
+    request->body.append(uploadData, *uploadSize);
+    *uploadSize = 0;
+    // A body that has fallen below the floor loses its connection.
+    const double seconds = std::chrono::duration<double>(Clock::now() - request->bodyFrom).count();
+    const double owed = (seconds - config_.limits.bodyGraceSeconds) *
+                        static_cast<double>(config_.limits.bodyBytesPerSecond);
+    if (static_cast<double>(request->body.size()) < owed) {
+      log_.Line("gallery: upload from %s too slow: %zu bytes in %.0f s", request->client.c_str(),
+                request->body.size(), seconds);
+      return MHD_NO;
+    }
+    return MHD_YES;
+  } else if (request->reply) {
+    reply = std::move(*request->reply);
+  } else if (request->dispatched) {
+    return MHD_YES;
+  } else if (request->upload || request->path == kPingPath || request->path == kRatePath) {
+    // Writes wait for the disk and for each other: a worker makes their
+    // answer, so the event loop goes on serving its other connections.
+    request->dispatched = true;
+    MHD_suspend_connection(connection);
+    Dispatch([this, connection, request] {
+      request->reply = Respond(connection, *request);
+      MHD_resume_connection(connection);
+    });
+    return MHD_YES;
+  } else {
+    reply = Respond(connection, *request);
+  }
+  MHD_Response* response =
+      MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", reply.type);
+  // After a refusal what the client sends next need not start a request.
+  if (reply.status >= 400) MHD_add_response_header(response, "Connection", "close");
+  const int queued = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Request& request,
+                          Reply& reply) {
+  request.client = ClientKey(connection);
+  const char* length = Header(connection, "Content-Length");
+  const char* transfer = Header(connection, "Transfer-Encoding");
+  const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
+  // The game never compresses: nothing is inflated, whatever the method.
+  if (Header(connection, "Content-Encoding")) {
+    reply = Text(415, "a request body is never compressed");
+  } else if (length && transfer) {
+    reply = Text(400, "Content-Length and Transfer-Encoding together");
+  } else if (request.path != kUploadPath) {
+    if (!get) {
+      reply = Text(405, "only GET here");
+    } else if (transfer || (length && std::strcmp(length, "0") != 0)) {
+      reply = Text(400, "a GET has no body");
+    } else {
+      return true;
+    }
+  } else if (std::strcmp(method, "POST") != 0) {
+    reply = Text(405, "an upload is a POST");
+  } else if (!length) {
+    reply = Text(411, "an upload needs its Content-length");
+  } else {
+    const auto announced = ParseInteger(length, INT64_MAX);
+    const char* type = Header(connection, "Content-Type");
+    const auto boundary = FormBoundary(type ? type : "");
+    if (!announced || *announced < 0) {
+      reply = Text(400, "bad Content-length");
+    } else if (static_cast<std::uint64_t>(*announced) > config_.limits.maxBody) {
+      reply =
+          Text(413, "an upload is at most " + std::to_string(config_.limits.maxBody) + " bytes");
+    } else if (!boundary) {
+      reply = Text(400, "expected multipart/form-data");
+    } else if (store_.ReadOnly()) {
+      reply = Text(503, "the gallery takes no uploads for now");
+    } else if (!uploads_.Take(request.client)) {
+      reply = Text(429, "too many uploads from your address; try again in a minute");
+    } else {
+      const auto size = static_cast<std::size_t>(*announced);
+      if ((bodiesHeld_ += size) <= config_.limits.bodiesInFlight) {
+        request.upload = true;
+        request.boundary = *boundary;
+        request.announced = size;
+        request.body.reserve(size);
+        request.bodyFrom = Clock::now();
+        return true;
+      }
+      bodiesHeld_ -= size;
+      reply = Text(503, "too many uploads at once; try again");
+    }
+  }
+  log_.Line("gallery: %s %s from %s refused: %d", method, request.path.substr(0, 100).c_str(),
+            request.client.c_str(), reply.status);
+  return false;
+}
+
+GalleryServer::Reply GalleryServer::Respond(MHD_Connection* connection, Request& request) {
+  if (request.upload) return Upload(request);
+  if (request.path == kListPath) return List(connection, request);
+  if (request.path == kPingPath) return Ping(request);
+  if (request.path == kRatePath) return Rate(request);
+  return File(request);
+}
+
+void GalleryServer::Finished(Request* request) {
+  if (!request) return;
+  if (request->upload) bodiesHeld_ -= request->announced;
+  delete request;
+}
+
+GalleryServer::Reply GalleryServer::Upload(Request& request) {
+  const auto form = ParseForm(request.body, request.boundary);
+  if (!form) return Text(400, "not a form of the game's");
+  std::string values[5];
+  const char* names[] = {"name", "autor", "csum", "save", "thumb"};
+  for (int i = 0; i < 5; ++i) {
+    const auto field = form->find(names[i]);
+    if (field == form->end()) return Text(400, std::string("no field \"") + names[i] + "\"");
+    values[i] = field->second;
+  }
+  // The body is not needed any more; the checks make their own copies.
+  std::string().swap(request.body);
+  const CheckedUpload checked =
+      CheckUpload({values[0], values[1], values[2], values[3], values[4]}, config_.upload);
   if (!checked.garden) {
-    std::fprintf(stderr, "gallery: upload from %s refused: %s\n", req.remote_addr.c_str(),
-                 checked.refusal.c_str());
-    return Answer(res, 400, checked.refusal);
+    log_.Line("gallery: upload from %s refused: %s", request.client.c_str(),
+              checked.refusal.c_str());
+    return Text(400, checked.refusal);
   }
   const auto id = store_.Add(*checked.garden);
-  if (!id) return Answer(res, 500, "the garden could not be stored");
+  if (!id) return Text(500, "the garden could not be stored");
   std::fprintf(stderr, "gallery: garden %lld stored from %s\n", static_cast<long long>(*id),
-               req.remote_addr.c_str());
-  Answer(res, 200, "OK " + std::to_string(*id));
+               request.client.c_str());
+  return Text(200, "OK " + std::to_string(*id));
 }
 
-void GalleryServer::List(const httplib::Request& req, httplib::Response& res) {
-  Query query = RawQuery(req.target);
+GalleryServer::Reply GalleryServer::List(MHD_Connection* connection, const Request& request) {
+  Query query = RawQuery(request.target);
   PageQuery page;
   const auto number = ParseInteger(query["page"], INT_MAX);
-  if (!number) return Answer(res, 400, "bad page");
+  if (!number) return Text(400, "bad page");
   page.page = static_cast<int>(std::max<std::int64_t>(*number, INT_MIN));
   const std::string& sort = query["sort"];
   if (sort == "date") {
@@ -225,59 +528,79 @@ void GalleryServer::List(const httplib::Request& req, httplib::Response& res) {
   } else if (sort == "rating") {
     page.sort = SortOrder::kBestRated;
   } else {
-    return Answer(res, 400, "bad sort");
+    return Text(400, "bad sort");
   }
   const std::string& rated = query["rated"];
-  if (rated != "0" && rated != "1") return Answer(res, 400, "bad rated");
+  if (rated != "0" && rated != "1") return Text(400, "bad rated");
   page.unratedOnly = rated == "0";
-  if (!query.count("csum")) return Answer(res, 400, "no csum");
+  if (!query.count("csum")) return Text(400, "no csum");
   if (query["csum"] != "0") page.owner = query["csum"];
 
   const auto listed = store_.List(page);
-  if (!listed) return Answer(res, 500, "the gallery could not be read");
-  const std::string host = FilesHost(req);
+  if (!listed) return Text(500, "the gallery could not be read");
+  const std::string host = FilesHost(connection);
   std::string body = std::to_string(listed->pages) + "\n";
   for (const GardenEntry& e : listed->entries) {
     body += host + kFilesPath + std::to_string(e.id) + "&" + e.name + "&" + DateText(e.uploaded) +
             "&" + e.author + "&" + RatingText(e) + "&" + std::to_string(e.pings) + "&" + e.owner +
             "&" + std::to_string(e.id) + "\n";
   }
-  res.set_content(body, "text/plain");
+  return {200, body, "text/plain"};
 }
 
-void GalleryServer::Ping(const httplib::Request& req, httplib::Response& res) {
-  const auto id = ParseGardenId(RawQuery(req.target)["id"]);
-  if (!id) return Answer(res, 400, "bad id");
-  AnswerOutcome(res, store_.Ping(*id), "the ping could not be counted");
+GalleryServer::Reply GalleryServer::Ping(const Request& request) {
+  const auto id = ParseGardenId(RawQuery(request.target)["id"]);
+  if (!id) return Text(400, "bad id");
+  if (store_.ReadOnly()) return Text(503, "the gallery counts nothing for now");
+  if (!pings_.Take(request.client)) return Text(429, "too many pings from your address");
+  return OutcomeReply(store_.Ping(*id), "the ping could not be counted");
 }
 
-void GalleryServer::Rate(const httplib::Request& req, httplib::Response& res) {
-  Query query = RawQuery(req.target);
+GalleryServer::Reply GalleryServer::Rate(const Request& request) {
+  Query query = RawQuery(request.target);
   const auto id = ParseGardenId(query["id"]);
-  if (!id) return Answer(res, 400, "bad id");
+  if (!id) return Text(400, "bad id");
   const std::string& vote = query["vote"];
-  if (vote.size() != 1 || vote[0] < '1' || vote[0] > '5') {
-    return Answer(res, 400, "a vote is 1 to 5");
-  }
-  AnswerOutcome(res, store_.Vote(*id, vote[0] - '0'), "the vote could not be counted");
+  if (vote.size() != 1 || vote[0] < '1' || vote[0] > '5') return Text(400, "a vote is 1 to 5");
+  if (store_.ReadOnly()) return Text(503, "the gallery counts nothing for now");
+  if (!votes_.Take(request.client)) return Text(429, "too many votes from your address");
+  return OutcomeReply(store_.Vote(*id, vote[0] - '0'), "the vote could not be counted");
 }
 
-void GalleryServer::File(const httplib::Request& req, httplib::Response& res) {
-  const auto id = ParseGardenId(req.matches[1]);
-  const bool thumb = req.matches[2] == "jpg";
-  const auto bytes =
-      id ? store_.ReadFile(*id, thumb ? GardenFile::kThumbnail : GardenFile::kSave) : std::nullopt;
-  if (!bytes) return Answer(res, 404, "no such garden");
-  res.set_content(*bytes, thumb ? "image/jpeg" : "application/octet-stream");
+GalleryServer::Reply GalleryServer::File(const Request& request) {
+  std::int64_t id = 0;
+  bool thumb = false;
+  if (!ParseFilePath(request.path, id, thumb)) return Text(404, "not found");
+  const auto bytes = store_.ReadFile(id, thumb ? GardenFile::kThumbnail : GardenFile::kSave);
+  if (!bytes) return Text(404, "no such garden");
+  return {200, *bytes, thumb ? "image/jpeg" : "application/octet-stream"};
 }
 
-std::string GalleryServer::FilesHost(const httplib::Request& req) const {
+std::string GalleryServer::FilesHost(MHD_Connection* connection) const {
   if (!config_.publicHost.empty()) return config_.publicHost;
-  const std::string host = req.get_header_value("Host");
-  if (IsHostAndPort(host)) return host;
+  const char* host = Header(connection, "Host");
+  if (host && IsHostAndPort(host)) return host;
   // No usable Host line: the address the request came in on.
-  const bool v6 = req.local_addr.find(':') != std::string::npos;
-  return (v6 ? "[" + req.local_addr + "]" : req.local_addr) + ":" + std::to_string(req.local_port);
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (!info || ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    return "127.0.0.1";
+  }
+  return AddressAndPort(local);
+}
+
+std::string GalleryServer::ClientKey(MHD_Connection* connection) const {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  const sockaddr* peer = info ? info->client_addr : nullptr;
+  if (!proxyKey_.empty() && PeerText(peer) == proxyKey_) {
+    std::string forwarded;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &LastForwarded, &forwarded);
+    if (const auto key = AddressKey(forwarded)) return *key;
+  }
+  return AddressKey(peer);
 }
 
 }  // namespace gallery

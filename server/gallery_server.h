@@ -1,17 +1,23 @@
 // The gallery's HTTP side: the upload script, the page list, the garden
-// files, the popularity ping and the vote, as the game speaks them.
+// files, the popularity ping and the vote, as the game speaks them, served
+// by libmicrohttpd's event loop: a slow client holds a socket, not a thread.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "server/allowance.h"
 #include "server/gallery_store.h"
 #include "server/upload_check.h"
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+struct MHD_Connection;
+struct MHD_Daemon;
 
 namespace gallery {
 
@@ -24,13 +30,24 @@ inline constexpr char kRatePath[] = "/community/floravia/gallery_rate.php";
 inline constexpr char kFilesPath[] = "/community/floravia/gardens/";
 
 struct ServerLimits {
-  std::size_t maxHead = 16 * 1024;    // request line and header lines together
+  // Memory of one connection: its request line and header lines with the
+  // read buffer they arrive in. A longer head is refused (431, 414).
+  std::size_t connectionMemory = 16 * 1024;
   std::size_t maxBody = 1024 * 1024;  // an upload with its Base64 thumbnail
-  int silenceMs = 10000;              // longest wait for the client's next bytes
-  int connectionMs = 30000;           // longest a connection is kept, whatever it does
-  int keepAliveMs = 5000;             // wait for a further request on one connection
-  int requestsPerConnection = 20;
-  int threads = 32;  // connections served at once; more wait their turn
+  // Bodies held at once, all uploads together; one past it waits its turn
+  // (503) instead of growing the server.
+  std::size_t bodiesInFlight = 256 * 1024 * 1024;
+  int silenceSeconds = 10;  // longest wait for the client's next bytes, or for it to read
+  // An upload's body, after its first graceSeconds, must have come at
+  // bodyBytesPerSecond on average or its connection is closed.
+  int bodyGraceSeconds = 10;
+  std::size_t bodyBytesPerSecond = 2048;
+  int connections = 2000;          // open at once, all clients together
+  int connectionsPerAddress = 32;  // open at once from one address (not behind a proxy)
+  int uploadsPerMinute = 10;       // from one address; 0: no limit
+  int countsPerMinute = 60;        // pings, and votes apart, from one address; 0: no limit
+  int threads = 32;                // event loops; each serves many connections
+  int workers = 16;                // uploads, pings and votes being stored at once
 };
 
 struct ServerConfig {
@@ -39,6 +56,9 @@ struct ServerConfig {
   // host[:port] put before the files' paths in the entry lines; empty: the
   // Host line of each page request, as the game sends its gallery setting.
   std::string publicHost;
+  // The reverse proxy's address: from it, the last address of the
+  // X-Forwarded-For line is the client's. Nobody else's line is believed.
+  std::string trustedProxy;
   ServerLimits limits;
   UploadLimits upload;
 };
@@ -55,24 +75,54 @@ class GalleryServer {
   int Port() const { return port_; }
   // Answers requests until Stop(); returns at once without a Bind.
   void Serve();
-  // From any thread; waits for the requests in progress.
+  // From any thread; Serve() then stops taking connections, lets the
+  // requests in progress finish for a moment and returns.
   void Stop();
 
- private:
-  class Http;
+  struct Request;
+  struct Reply;
 
-  void Upload(const httplib::Request& req, httplib::Response& res);
-  void List(const httplib::Request& req, httplib::Response& res);
-  void Ping(const httplib::Request& req, httplib::Response& res);
-  void Rate(const httplib::Request& req, httplib::Response& res);
-  void File(const httplib::Request& req, httplib::Response& res);
+ private:
+  friend struct Engine;
+  // MHD_YES or MHD_NO for the engine.
+  int Handle(MHD_Connection* connection, const char* method, const char* uploadData,
+             std::size_t* uploadSize, Request*& request);
+  // The first look at a request, its head read: an answer when it is
+  // refused before its body.
+  bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
+  Reply Respond(MHD_Connection* connection, Request& request);
+  void Finished(Request* request);
+  // Runs job on a worker thread.
+  void Dispatch(std::function<void()> job);
+  void Work();
+
+  Reply Upload(Request& request);
+  Reply List(MHD_Connection* connection, const Request& request);
+  Reply Ping(const Request& request);
+  Reply Rate(const Request& request);
+  Reply File(const Request& request);
   // host[:port] for the files' addresses in a page answer.
-  std::string FilesHost(const httplib::Request& req) const;
+  std::string FilesHost(MHD_Connection* connection) const;
+  // The address the limits count the request under.
+  std::string ClientKey(MHD_Connection* connection) const;
 
   GalleryStore& store_;
   ServerConfig config_;
-  std::unique_ptr<Http> http_;
+  std::string proxyKey_;
+  PerAddressAllowance uploads_;
+  PerAddressAllowance pings_;
+  PerAddressAllowance votes_;
+  LogAllowance log_;
+  std::atomic<std::size_t> bodiesHeld_{0};
+  int listenFd_ = -1;
   int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::mutex jobsMutex_;
+  std::condition_variable jobsReady_;
+  std::deque<std::function<void()>> jobs_;
+  bool jobsClosing_ = false;
 };
 
 // True for a host name, an IPv4 address or a bracketed IPv6 address, with

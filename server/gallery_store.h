@@ -65,6 +65,9 @@ class GalleryStore {
   // nullopt for an unknown garden as for a file that can't be read.
   virtual std::optional<std::string> ReadFile(std::int64_t id, GardenFile which) = 0;
   virtual std::optional<std::int64_t> Count() = 0;
+  // True when the store could not write as it started: it lists and reads
+  // files but takes no garden, ping or vote.
+  virtual bool ReadOnly() const { return false; }
 };
 
 }  // namespace gallery

@@ -1,9 +1,16 @@
 #include "server/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <set>
@@ -15,8 +22,11 @@
 namespace gallery {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr std::size_t kMaxIdle = 64;
+// The write-ahead log is checkpointed back to nothing past this many pages
+// (4 MiB of them).
+constexpr int kLogCheckpointPages = 1000;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS gardens (
@@ -31,11 +41,42 @@ CREATE TABLE IF NOT EXISTS gardens (
   vote_sum INTEGER NOT NULL DEFAULT 0,
   rating REAL NOT NULL DEFAULT 0
 );
+-- One for every list the page request can ask for, so that none sorts:
+-- all gardens, the unrated ones (votes = 0), a player's, a player's
+-- unrated ones; each newest, most pinged and best rated first.
 CREATE INDEX IF NOT EXISTS gardens_by_owner ON gardens (owner, id);
 CREATE INDEX IF NOT EXISTS gardens_by_pings ON gardens (pings, id);
 CREATE INDEX IF NOT EXISTS gardens_by_rating ON gardens (rating, votes, id);
 CREATE INDEX IF NOT EXISTS gardens_by_votes ON gardens (votes, id);
+CREATE INDEX IF NOT EXISTS gardens_by_votes_pings ON gardens (votes, pings, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_votes ON gardens (owner, votes, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_pings ON gardens (owner, pings, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_votes_pings ON gardens (owner, votes, pings, id);
+CREATE INDEX IF NOT EXISTS gardens_by_owner_rating ON gardens (owner, rating, votes, id);
+-- An upload's file key, entered before its files are written and removed
+-- with the commit of its row: what a start may sweep, and nothing else.
+CREATE TABLE IF NOT EXISTS pending (file_key TEXT PRIMARY KEY);
 )sql";
+
+// Writes a file whole and waits for its bytes to reach the disk.
+bool WriteSynced(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fdatasync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+// A key this store made: 32 hex digits.
+bool IsFileKey(const std::string& key) {
+  return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 // 128 random bits in hex: file names nobody can guess or collide with.
 std::string NewFileKey() {
@@ -71,11 +112,18 @@ class SqliteStore::Connection {
     sqlite3_close_v2(db_);
   }
 
-  static std::unique_ptr<Connection> Open(const std::string& path, std::string& error) {
+  using Mode = SqliteStore::OpenMode;
+
+  // store: told of the log's length after each commit, in place of the
+  // checkpoints each handle would make itself.
+  static std::unique_ptr<Connection> Open(const std::string& path, Mode mode, std::string& error,
+                                          SqliteStore* store = nullptr) {
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const bool frozen = mode == Mode::kFrozen;
+    const int flags = (frozen ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) |
+                      (mode == Mode::kWrite ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const std::string name = frozen ? "file:" + path + "?immutable=1" : path;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     auto connection = std::unique_ptr<Connection>(new Connection(db));
     if (rc != SQLITE_OK) {
       error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -85,7 +133,19 @@ class SqliteStore::Connection {
     // the disk with the next synced commit: a crash of the server loses
     // none, one of the machine may lose the last few. Uploads sync (Add).
     sqlite3_busy_timeout(db, 10000);
-    if (!connection->Exec("PRAGMA synchronous = NORMAL;")) {
+    const char* setUp = mode == Mode::kWrite
+                            ? "PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 4194304;"
+                            : "PRAGMA locking_mode = EXCLUSIVE;";
+    if (store) {
+      sqlite3_wal_hook(
+          db,
+          [](void* to, sqlite3*, const char*, int pages) {
+            static_cast<SqliteStore*>(to)->LogGrew(pages);
+            return SQLITE_OK;
+          },
+          store);
+    }
+    if (!connection->Exec(setUp)) {
       error = sqlite3_errmsg(db);
       return nullptr;
     }
@@ -136,7 +196,17 @@ class SqliteStore::Lease {
 };
 
 SqliteStore::SqliteStore(std::string dir) : dir_(std::move(dir)) {}
-SqliteStore::~SqliteStore() = default;
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  idle_.clear();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::string& error) {
   if (dir.empty()) {
@@ -148,61 +218,166 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     error = "cannot make " + dir + "/gardens";
     return nullptr;
   }
-  // Files half written when the server last stopped were never acknowledged.
-  if (auto names = plat::ReadDir(dir + "/gardens")) {
-    for (const std::string& name : *names) {
-      if (name.find(".tmp") != std::string::npos) plat::DeleteFile(dir + "/gardens/" + name);
-    }
-  }
-  auto connection = Connection::Open(dir + "/gallery.db", error);
-  if (!connection) return nullptr;
-  sqlite3_stmt* version = connection->Prepare("PRAGMA user_version");
-  if (!version || sqlite3_step(version) != SQLITE_ROW) {
-    error = sqlite3_errmsg(connection->db());
+  // A second server on the folder would sweep the first one's uploads.
+  store->lockFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (store->lockFd_ < 0 || ::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    error = "another server is using " + dir;
     return nullptr;
   }
-  if (sqlite3_column_int(version, 0) > kSchemaVersion) {
+  const std::string path = dir + "/gallery.db";
+  using Mode = Connection::Mode;
+  auto connection = Connection::Open(path, Mode::kWrite, error, store.get());
+  auto version = [&]() -> std::optional<int> {
+    sqlite3_stmt* stmt = connection ? connection->Prepare("PRAGMA user_version") : nullptr;
+    if (!stmt || sqlite3_step(stmt) != SQLITE_ROW) {
+      if (connection) error = sqlite3_errmsg(connection->db());
+      return std::nullopt;
+    }
+    const int v = sqlite3_column_int(stmt, 0);
+    sqlite3_reset(stmt);
+    return v;
+  };
+  std::optional<int> schema = version();
+  // Perhaps only writing fails (a full disk, a read-only mount): read, then.
+  for (Mode mode : {Mode::kRead, Mode::kFrozen}) {
+    if (schema) break;
+    store->mode_ = mode;
+    store->readOnly_ = "the database can't be opened for writing: " + error;
+    connection.reset();
+    connection = Connection::Open(path, mode, error);
+    schema = version();
+  }
+  if (!schema) return nullptr;
+  if (*schema > kSchemaVersion) {
     error = "the database was made by a newer server";
     return nullptr;
   }
-  sqlite3_reset(version);
-  const std::string setUp = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + kSchema +
-                            "PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
-  if (!connection->Exec(setUp.c_str())) {
-    error = sqlite3_errmsg(connection->db());
+  if (!store->ReadOnly()) {
+    const std::string setUp = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + kSchema +
+                              "PRAGMA user_version = " + std::to_string(kSchemaVersion) +
+                              "; COMMIT;";
+    std::string why;
+    if (!connection->Exec(setUp.c_str())) {
+      store->readOnly_ =
+          std::string("the database can't be written: ") + sqlite3_errmsg(connection->db());
+      connection->Exec("ROLLBACK");
+    } else if (!store->SweepPending(*connection)) {
+      store->readOnly_ = std::string("uploads cut short by the last stop can't be swept: ") +
+                         sqlite3_errmsg(connection->db());
+    } else if (!store->ProbeWrites(*connection, why)) {
+      store->readOnly_ = why;
+    }
+  }
+  // Read-only, the gallery must at least be there to be read.
+  sqlite3_stmt* count = connection->Prepare("SELECT COUNT(*) FROM gardens");
+  if (!count || sqlite3_step(count) != SQLITE_ROW) {
+    error = (store->ReadOnly() ? store->readOnly_ + "; " : std::string()) +
+            sqlite3_errmsg(connection->db());
     return nullptr;
   }
-  store->SweepOrphans(*connection);
+  sqlite3_reset(count);
   store->Release(std::move(connection));
+  if (!store->ReadOnly())
+    store->checkpointer_ = std::thread([s = store.get()] { s->KeepLogSmall(); });
   return store;
 }
 
-void SqliteStore::SweepOrphans(Connection& connection) {
-  // A server stopped between writing a garden's files and its row leaves
-  // files nothing names. Old ones only: a file just written may be another
-  // server's upload on its way into the same store.
-  std::set<std::string> keys;
-  sqlite3_stmt* stmt = connection.Prepare("SELECT file_key FROM gardens");
-  if (!stmt) return;
-  while (sqlite3_step(stmt) == SQLITE_ROW) keys.insert(Column(stmt, 0));
+bool SqliteStore::SweepPending(Connection& connection) {
+  // A server stopped between entering an upload and committing its row
+  // leaves files that were never acknowledged: those, and only those, go.
+  std::vector<std::string> pending;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT file_key FROM pending");
+  if (!stmt) return false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) pending.push_back(Column(stmt, 0));
   sqlite3_reset(stmt);
-  const auto names = plat::ReadDir(dir_ + "/gardens");
-  if (!names) return;
-  const std::time_t now = std::time(nullptr);
-  for (const std::string& name : *names) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string ext = name.substr(dot);
-    if ((ext != ".sav" && ext != ".jpg") || keys.count(name.substr(0, dot))) continue;
-    const std::string path = dir_ + "/gardens/" + name;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && now - st.st_mtime >= 60) plat::DeleteFile(path);
+  std::set<std::string> named;
+  stmt = connection.Prepare("SELECT file_key FROM gardens");
+  if (!stmt) return false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) named.insert(Column(stmt, 0));
+  sqlite3_reset(stmt);
+  const auto names = plat::ReadDir(dir_ + "/gardens").value_or(std::vector<std::string>());
+  for (const std::string& key : pending) {
+    if (!IsFileKey(key) || named.count(key)) continue;
+    // Its two files and their temporary names.
+    for (const std::string& name : names) {
+      if (name.compare(0, key.size() + 1, key + ".") == 0)
+        plat::DeleteFile(dir_ + "/gardens/" + name);
+    }
   }
+  if (!pending.empty() && !connection.Exec("DELETE FROM pending")) return false;
+  // Anything else no garden names stays: it may be a garden of a newer
+  // backup of the database.
+  int strangers = 0;
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const std::size_t dot = name.find('.');
+    if (std::find(pending.begin(), pending.end(), name.substr(0, dot)) == pending.end() &&
+        !named.count(name.substr(0, dot))) {
+      ++strangers;
+    }
+  }
+  if (strangers > 0) {
+    std::fprintf(stderr,
+                 "gallery: %d files in %s/gardens belong to no garden of the database; left "
+                 "as they are\n",
+                 strangers, dir_.c_str());
+  }
+  return true;
+}
+
+// Writes what an upload writes, a file and a row, and takes both back.
+bool SqliteStore::ProbeWrites(Connection& connection, std::string& why) {
+  const std::string probe = dir_ + "/gardens/write-probe";
+  const bool file = plat::WriteFileAtomic(probe, std::string(64 * 1024, 'p'));
+  plat::DeleteFile(probe);
+  if (!file) {
+    why = "no file can be written in " + dir_ + "/gardens";
+    return false;
+  }
+  if (!connection.Exec("BEGIN IMMEDIATE; INSERT INTO pending VALUES ('probe');"
+                       " DELETE FROM pending WHERE file_key = 'probe'; COMMIT;")) {
+    why = std::string("the database can't be written: ") + sqlite3_errmsg(connection.db());
+    connection.Exec("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+void SqliteStore::KeepLogSmall() {
+  std::string error;
+  auto connection = Connection::Open(dir_ + "/gallery.db", Connection::Mode::kWrite, error);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return closing_ || logLong_; });
+    if (closing_) return;
+    logLong_ = false;
+    lock.unlock();
+    // Holds the writers back, waits for the readers of the moment, then
+    // starts the log afresh: a constant stream of readers never lets the
+    // usual checkpoint go back to the log's start.
+    if (connection &&
+        sqlite3_wal_checkpoint_v2(connection->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
+    }
+    lock.lock();
+  }
+}
+
+void SqliteStore::LogGrew(int pages) {
+  if (pages < kLogCheckpointPages) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logLong_ = true;
+  }
+  wake_.notify_all();
 }
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Read-only there is one handle, taken in turns.
+    if (mode_ == Connection::Mode::kRead) wake_.wait(lock, [this] { return !idle_.empty(); });
     if (!idle_.empty()) {
       auto connection = std::move(idle_.back());
       idle_.pop_back();
@@ -210,16 +385,22 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
     }
   }
   std::string error;
-  auto connection = Connection::Open(dir_ + "/gallery.db", error);
+  auto connection = Connection::Open(dir_ + "/gallery.db", mode_, error, this);
   if (!connection) std::fprintf(stderr, "gallery: %s\n", error.c_str());
   return connection;
 }
 
 void SqliteStore::Release(std::unique_ptr<Connection> connection) {
-  // A handle left inside a transaction by a failed call is not reused.
-  if (!sqlite3_get_autocommit(connection->db())) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
+  // A handle left inside a transaction by a failed call is not reused,
+  // unless it is the only one.
+  if (!sqlite3_get_autocommit(connection->db()) && (!ReadOnly() || !connection->Exec("ROLLBACK"))) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
+  }
+  wake_.notify_all();
 }
 
 std::string SqliteStore::FilePath(const std::string& key, GardenFile which) const {
@@ -227,53 +408,106 @@ std::string SqliteStore::FilePath(const std::string& key, GardenFile which) cons
 }
 
 std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
-  // The files reach the disk first: a row never names a missing file.
+  if (ReadOnly()) return std::nullopt;
   const std::string key = NewFileKey();
   const std::string save = FilePath(key, GardenFile::kSave);
   const std::string thumb = FilePath(key, GardenFile::kThumbnail);
-  auto dropFiles = [&] {
+  // The key is entered before a file exists, so a stop at any point leaves
+  // nothing a start can't tell from a stored garden.
+  auto pending = [this, &key](const char* sql) {
+    Lease db(*this);
+    sqlite3_stmt* stmt = db ? db->Prepare(sql) : nullptr;
+    if (!stmt) return false;
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    if (!done)
+      std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    return done;
+  };
+  if (!pending("INSERT INTO pending (file_key) VALUES (?)")) return std::nullopt;
+  // Written straight under their names (the key's entry covers a half
+  // written one) and synced, each upload its own; their names reach the
+  // disk with the folder's sync before the rows that name them (CommitRows).
+  std::optional<std::int64_t> id;
+  if (WriteSynced(save, garden.save) && WriteSynced(thumb, garden.thumbnail)) {
+    id = CommitRow(garden, key);
+  }
+  if (!id) {
     plat::DeleteFile(save);
     plat::DeleteFile(thumb);
-  };
-  if (!plat::WriteFileAtomic(save, garden.save) ||
-      !plat::WriteFileAtomic(thumb, garden.thumbnail)) {
-    dropFiles();
-    return std::nullopt;
+    pending("DELETE FROM pending WHERE file_key = ?");
   }
+  return id;
+}
+
+// Uploads that reach this point together share one synced commit: the
+// first to come commits every row waiting, the others wait for it.
+std::optional<std::int64_t> SqliteStore::CommitRow(const NewGarden& garden,
+                                                   const std::string& key) {
+  Row mine{&garden, &key, std::nullopt, false};
+  std::unique_lock<std::mutex> lock(commitMutex_);
+  rows_.push_back(&mine);
+  while (!mine.done && committing_) committed_.wait(lock);
+  if (mine.done) return mine.id;
+  committing_ = true;
+  std::vector<Row*> batch;
+  batch.swap(rows_);
+  lock.unlock();
+  CommitRows(batch);
+  lock.lock();
+  for (Row* row : batch) row->done = true;
+  committing_ = false;
+  committed_.notify_all();
+  return mine.id;
+}
+
+void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
   Lease db(*this);
-  if (!db) {
-    dropFiles();
-    return std::nullopt;
-  }
+  if (!db) return;
   sqlite3_stmt* insert = db->Prepare(
       "INSERT INTO gardens (name, author, owner, uploaded, file_key) VALUES (?, ?, ?, ?, ?)");
-  // An acknowledged upload survives a crash of the machine too.
-  bool ok = insert && db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
-  if (ok) {
-    Bind(insert, 1, garden.name);
-    Bind(insert, 2, garden.author);
-    Bind(insert, 3, garden.owner);
+  sqlite3_stmt* leave = db->Prepare("DELETE FROM pending WHERE file_key = ?");
+  // An acknowledged upload survives a crash of the machine too: first the
+  // names of every file of the batch, in one sync of their folder, then the
+  // rows that name them.
+  const int folder = ::open((dir_ + "/gardens").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = folder >= 0 && ::fsync(folder) == 0;
+  if (folder >= 0) ::close(folder);
+  if (!synced) {
+    std::fprintf(stderr, "gallery: syncing the gardens' folder failed: %s\n", std::strerror(errno));
+    for (Row* row : rows) row->id.reset();
+    return;
+  }
+  bool ok = insert && leave && db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
+  for (Row* row : rows) {
+    if (!ok) break;
+    Bind(insert, 1, row->garden->name);
+    Bind(insert, 2, row->garden->author);
+    Bind(insert, 3, row->garden->owner);
     sqlite3_bind_int64(insert, 4, static_cast<sqlite3_int64>(std::time(nullptr)));
-    sqlite3_bind_text(insert, 5, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, row->key->c_str(), -1, SQLITE_TRANSIENT);
     ok = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
+    row->id = sqlite3_last_insert_rowid(db->db());
+    sqlite3_bind_text(leave, 1, row->key->c_str(), -1, SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(leave) == SQLITE_DONE;
+    sqlite3_reset(leave);
   }
-  const std::int64_t id = sqlite3_last_insert_rowid(db->db());
   ok = ok && db->Exec("COMMIT");
   if (!ok) {
     std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
     db->Exec("ROLLBACK");
+    for (Row* row : rows) row->id.reset();
   }
   db->Exec("PRAGMA synchronous = NORMAL");
-  if (ok) return id;
-  dropFiles();
-  return std::nullopt;
 }
 
-std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
+std::string SqliteStore::ListSql(const PageQuery& query, bool count) {
   std::string where = " WHERE 1";
   if (query.unratedOnly) where += " AND votes = 0";
   if (query.owner) where += " AND owner = ?1";
+  if (count) return "SELECT COUNT(*) FROM gardens" + where;
   std::string order;
   switch (query.sort) {
     case SortOrder::kNewest:
@@ -283,15 +517,20 @@ std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
       order = " ORDER BY pings DESC, id DESC";
       break;
     case SortOrder::kBestRated:
-      order = " ORDER BY rating DESC, votes DESC, id DESC";
+      // Unrated gardens all have rating 0: newest first is the same order.
+      order =
+          query.unratedOnly ? " ORDER BY id DESC" : " ORDER BY rating DESC, votes DESC, id DESC";
       break;
   }
+  return "SELECT id, name, author, owner, uploaded, pings, votes, vote_sum FROM gardens" + where +
+         order + " LIMIT ?2 OFFSET ?3";
+}
+
+std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
   Lease db(*this);
   if (!db) return std::nullopt;
-  sqlite3_stmt* count = db->Prepare("SELECT COUNT(*) FROM gardens" + where);
-  sqlite3_stmt* rows =
-      db->Prepare("SELECT id, name, author, owner, uploaded, pings, votes, vote_sum FROM gardens" +
-                  where + order + " LIMIT ?2 OFFSET ?3");
+  sqlite3_stmt* count = db->Prepare(ListSql(query, true));
+  sqlite3_stmt* rows = db->Prepare(ListSql(query, false));
   // Count and rows from one snapshot.
   if (!count || !rows || !db->Exec("BEGIN")) return std::nullopt;
   GalleryPage page;
@@ -342,6 +581,7 @@ Outcome Changed(sqlite3* db, int rc) {
 }  // namespace
 
 Outcome SqliteStore::Ping(std::int64_t id) {
+  if (ReadOnly()) return Outcome::kFailed;
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   sqlite3_stmt* stmt = db->Prepare("UPDATE gardens SET pings = pings + 1 WHERE id = ?");
@@ -353,6 +593,7 @@ Outcome SqliteStore::Ping(std::int64_t id) {
 }
 
 Outcome SqliteStore::Vote(std::int64_t id, int vote) {
+  if (ReadOnly()) return Outcome::kFailed;
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   // The mean is kept beside its sum so that the best-rated order has an index.

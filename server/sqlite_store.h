@@ -1,11 +1,13 @@
-// The gallery kept in one folder: an SQLite database (WAL, every commit
-// synced) with the gardens' files beside it, under random names that the
-// database hands out.
+// The gallery kept in one folder: an SQLite database (WAL, an upload's
+// commit synced) with the gardens' files beside it, under random names that
+// the database hands out. One server at a time uses a folder.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/gallery_store.h"
@@ -17,7 +19,8 @@ namespace gallery {
 class SqliteStore : public GalleryStore {
  public:
   // Makes the folder, the database and its tables when missing. nullptr,
-  // with the reason in error, when the folder or the database can't be used.
+  // with the reason in error, when the folder or the database can't be
+  // used. A store that can read but not write opens read-only.
   static std::unique_ptr<SqliteStore> Open(const std::string& dir, std::string& error);
   ~SqliteStore() override;
 
@@ -27,6 +30,12 @@ class SqliteStore : public GalleryStore {
   Outcome Vote(std::int64_t id, int vote) override;
   std::optional<std::string> ReadFile(std::int64_t id, GardenFile which) override;
   std::optional<std::int64_t> Count() override;
+  bool ReadOnly() const override { return !readOnly_.empty(); }
+  // The statement List runs for a query: its gardens' count, or its rows
+  // (?1 the owner, ?2 and ?3 the page's size and offset).
+  static std::string ListSql(const PageQuery& query, bool count);
+  // Why it can't write; empty when it can.
+  const std::string& ReadOnlyReason() const { return readOnly_; }
 
  private:
   class Connection;
@@ -35,13 +44,43 @@ class SqliteStore : public GalleryStore {
   explicit SqliteStore(std::string dir);
   std::unique_ptr<Connection> Acquire();
   void Release(std::unique_ptr<Connection> connection);
-  void SweepOrphans(Connection& connection);
+  bool SweepPending(Connection& connection);
+  bool ProbeWrites(Connection& connection, std::string& why);
   std::string FilePath(const std::string& key, GardenFile which) const;
+  struct Row {
+    const NewGarden* garden;
+    const std::string* key;
+    std::optional<std::int64_t> id;
+    bool done = false;
+  };
+  std::optional<std::int64_t> CommitRow(const NewGarden& garden, const std::string& key);
+  void CommitRows(const std::vector<Row*>& rows);
+  void KeepLogSmall();
+  void LogGrew(int pages);
 
   std::string dir_;
+  int lockFd_ = -1;       // the folder, locked while the store is open
+  std::string readOnly_;  // why it can't write
+  // How handles open: for writing; for reading where writing fails (a full
+  // disk: the log's index lives in the handle's own memory, so there is
+  // one handle only); for reading a database that can't change at all (a
+  // read-only mount: what the log holds is not seen).
+  enum class OpenMode { kWrite, kRead, kFrozen };
+  OpenMode mode_ = OpenMode::kWrite;
   std::mutex mutex_;
   // Handles not in use; each thread takes one for the length of a call.
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Checkpoints the write-ahead log so that it stays small under a flood of
+  // pings and votes with readers always at work.
+  std::condition_variable wake_;
+  bool closing_ = false;
+  bool logLong_ = false;
+  std::thread checkpointer_;
+  // Rows of uploads waiting for the next commit.
+  std::mutex commitMutex_;
+  std::condition_variable committed_;
+  std::vector<Row*> rows_;
+  bool committing_ = false;
 };
 
 }  // namespace gallery

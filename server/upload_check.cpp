@@ -109,7 +109,7 @@ std::optional<std::string> DecodeBase64(const std::string& text) {
   return out;
 }
 
-bool IsGardenFile(const std::string& bytes, std::size_t maxObjects) {
+bool IsGardenFile(const std::string& bytes, std::size_t maxObjects, std::size_t maxName) {
   if (bytes.find('\0') != std::string::npos) return false;
   // The lines as the game's reader splits them, for their form...
   std::vector<std::string> lines;
@@ -118,7 +118,8 @@ bool IsGardenFile(const std::string& bytes, std::size_t maxObjects) {
     if (lines.size() > maxObjects + 3) return false;
     lines.push_back(in.ReadLine());
   }
-  if (lines.size() < 3) return false;
+  if (lines.size() < 3 || lines.size() - 3 > maxObjects) return false;
+  if (lines[0].size() > maxName) return false;
   if (lines[2] != "0" && lines[2] != "1" && lines[2] != "2") return false;
   for (std::size_t i = 3; i < lines.size(); ++i) {
     if (!IsObjectLine(lines[i])) return false;
@@ -133,7 +134,7 @@ bool IsGardenFile(const std::string& bytes, std::size_t maxObjects) {
 
 bool IsThumbnailJpeg(const std::string& bytes) {
   // Made before the jump point, so that a jump back skips no destructor.
-  std::vector<unsigned char> row(kThumbWidth * 4);
+  std::vector<unsigned char> row(kThumbWidth * 3);
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -146,19 +147,28 @@ bool IsThumbnailJpeg(const std::string& bytes) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                static_cast<unsigned long>(bytes.size()));
+  // Grey or colour only; rows come out as RGB, three bytes a pixel, which
+  // is what the row holds.
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
       info.image_width != static_cast<JDIMENSION>(kThumbWidth) ||
-      info.image_height != static_cast<JDIMENSION>(kThumbHeight)) {
+      info.image_height != static_cast<JDIMENSION>(kThumbHeight) ||
+      (info.num_components != 1 && info.num_components != 3)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
+  if (info.output_components != 3 || info.output_width != static_cast<JDIMENSION>(kThumbWidth)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[] = {row.data()};
     jpeg_read_scanlines(&info, rows, 1);
   }
   jpeg_finish_decompress(&info);
-  const bool whole = !errors.warned;
+  // Nothing may follow the end marker.
+  const bool whole = !errors.warned && info.src->bytes_in_buffer == 0;
   jpeg_destroy_decompress(&info);
   return whole;
 }
@@ -172,7 +182,7 @@ CheckedUpload CheckUpload(const UploadFields& fields, const UploadLimits& limits
   } else if (!IsEntryText(fields.playerId, limits.maxPlayerId)) {
     result.refusal = "bad player id";
   } else if (fields.save.empty() || fields.save.size() > limits.maxSave ||
-             !IsGardenFile(fields.save, limits.maxObjects)) {
+             !IsGardenFile(fields.save, limits.maxObjects, limits.maxText)) {
     result.refusal = "not a garden file";
   } else {
     // Base64 grows by a third, plus CR LF after every 76 characters.

@@ -40,12 +40,14 @@ bool IsEntryText(const std::string& text, std::size_t maxBytes);
 // breaks anywhere. nullopt for any other character or a broken length.
 std::optional<std::string> DecodeBase64(const std::string& text);
 
-// A garden file as the game writes it and reads it back: the name line, a
-// known layout, grass 0 to 2 as digits, then one "id?x?y" line of integers
-// per object, at most maxObjects of them. No NUL byte.
-bool IsGardenFile(const std::string& bytes, std::size_t maxObjects);
+// A garden file as the game writes it and reads it back: the name line of
+// at most maxName bytes, a known layout, grass 0 to 2 as digits, then one
+// "id?x?y" line of integers per object, at most maxObjects of them. No NUL
+// byte.
+bool IsGardenFile(const std::string& bytes, std::size_t maxObjects, std::size_t maxName = 64);
 
-// A JPEG that decodes whole, without a warning, to 192 by 144 pixels.
+// A JPEG of one or three components that decodes whole, without a warning,
+// to 192 by 144 pixels, with nothing after its end.
 bool IsThumbnailJpeg(const std::string& bytes);
 
 CheckedUpload CheckUpload(const UploadFields& fields, const UploadLimits& limits);

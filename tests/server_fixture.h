@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+// After <cstdio>: it uses FILE without including it.
+#include <jpeglib.h>
 
 #include "common/base64.h"
 #include "common/strings.h"
@@ -59,6 +64,48 @@ inline std::string Jpeg(int width, int height, int quality = 75) {
   const std::string path = testsupport::MakeTempDir() + "thumb.jpg";
   EXPECT_TRUE(plat::SavePixmapJPEG(pm, path, quality));
   return plat::ReadWholeFile(path).value_or(std::string());
+}
+
+// A 192x144 JPEG of 1 to 10 components (grey, RGB, CMYK, then colour
+// spaces nobody names), written by libjpeg itself: what a client that is
+// not the game may send.
+inline std::string JpegOfComponents(int components, int width = 192, int height = 144) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = components == 1   ? JCS_GRAYSCALE
+                        : components == 3 ? JCS_RGB
+                        : components == 4 ? JCS_CMYK
+                                          : JCS_UNKNOWN;
+  jpeg_set_defaults(&info);
+  // A scan holds at most four components: past that, one scan each.
+  jpeg_scan_info scans[MAX_COMPONENTS];
+  if (components > 4) {
+    for (int c = 0; c < components; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
+    info.scan_info = scans;
+    info.num_scans = components;
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
+  while (info.next_scanline < info.image_height) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = static_cast<unsigned char>(i * 7 + info.next_scanline * 3);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  std::free(out);
+  return bytes;
 }
 
 inline const std::string& Thumbnail() {
@@ -132,8 +179,19 @@ inline int StatusOf(const std::string& response) {
   return std::atoi(response.c_str() + space + 1);
 }
 
-inline int Connect(int port) {
+// From 127.0.0.1, or from another loopback address (Linux answers all of
+// 127.0.0.0/8) to stand for another client.
+inline int Connect(int port, const char* from = nullptr) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -181,8 +239,9 @@ inline std::string ReadAnswer(int fd, int timeoutMs = 5000) {
 }
 
 // Sends bytes on a new connection and reads one answer.
-inline std::string Exchange(int port, const std::string& bytes, int timeoutMs = 5000) {
-  const int fd = Connect(port);
+inline std::string Exchange(int port, const std::string& bytes, int timeoutMs = 5000,
+                            const char* from = nullptr) {
+  const int fd = Connect(port, from);
   if (fd < 0) return {};
   SendAll(fd, bytes);
   std::string answer = ReadAnswer(fd, timeoutMs);
@@ -200,6 +259,10 @@ struct ServerFixture : testing::Test {
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
     dataDir = testsupport::MakeTempDir() + "gallery";
+    // Every request comes from 127.0.0.1: the tests of the per-address
+    // limits set their own.
+    config.limits.uploadsPerMinute = 0;
+    config.limits.countsPerMinute = 0;
   }
   void TearDown() override { Stop(); }
 
@@ -227,7 +290,9 @@ struct ServerFixture : testing::Test {
     return plat::HttpGet(Host() + pathAndQuery);
   }
 
-  int Send(const Upload& u) { return StatusOf(Exchange(Port(), UploadBytes(u))); }
+  int Send(const Upload& u, const char* from = nullptr) {
+    return StatusOf(Exchange(Port(), UploadBytes(u), 5000, from));
+  }
 
   std::int64_t Gardens() { return store->Count().value_or(-1); }
 

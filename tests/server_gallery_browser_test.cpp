@@ -25,7 +25,9 @@ class ServerGalleryBrowserTest : public GalleryTest {
     std::string error;
     store_ = gallery::SqliteStore::Open(testsupport::MakeTempDir() + "gallery", error);
     ASSERT_TRUE(store_) << error;
-    server_ = std::make_unique<gallery::GalleryServer>(*store_, gallery::ServerConfig{});
+    gallery::ServerConfig config;
+    config.limits.uploadsPerMinute = 0;  // the seeds come from one address
+    server_ = std::make_unique<gallery::GalleryServer>(*store_, config);
     ASSERT_TRUE(server_->Bind(error)) << error;
     serving_ = std::thread([this] { server_->Serve(); });
     host_ = "127.0.0.1:" + std::to_string(server_->Port());

@@ -1,5 +1,7 @@
 // The gallery server against clients that are slow, greedy, broken or out
 // to read what they shouldn't.
+#include <zlib.h>
+
 #include <atomic>
 #include <filesystem>
 
@@ -32,7 +34,18 @@ std::string ReadToClose(int fd, int timeoutMs, bool* closed = nullptr) {
   return all;
 }
 
-struct ServerHostileTest : ServerFixture {};
+struct ServerHostileTest : ServerFixture {
+  void AddGardenDirectly() {
+    ASSERT_TRUE(store->Add({"Apple", "Ann", kPlayerId, GardenFile("Apple"), Thumbnail()}));
+  }
+};
+
+// This process's resident memory.
+long ResidentKiB() {
+  const std::string status = plat::ReadWholeFile("/proc/self/status").value_or("");
+  const std::size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
 
 TEST_F(ServerHostileTest, NoPathLeadsOutOfTheGardens) {
   Start();
@@ -86,47 +99,240 @@ TEST_F(ServerHostileTest, AnHttp10ClientGetsItsAnswerAndTheClose) {
   }
 }
 
-TEST_F(ServerHostileTest, SlowClientsLoseTheirConnectionAndOthersAreServed) {
-  // Two threads, both taken: one client falls silent half-way through its
-  // request line, the other sends a header byte every 50 ms for ever.
-  config.limits.threads = 2;
-  config.limits.silenceMs = 300;
-  config.limits.connectionMs = 1500;
+TEST_F(ServerHostileTest, SlowClientsCostASocketAndOthersAreServed) {
+  // 200 clients, each from its own address, send a header byte every 50 ms
+  // for ever; one more falls silent half-way through its request line.
+  config.limits.silenceSeconds = 1;
   Start();
+  std::vector<int> slow;
+  for (int i = 0; i < 200; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i);
+    const int fd = Connect(Port(), from.c_str());
+    ASSERT_GE(fd, 0) << from;
+    SendAll(fd, "GET / HTTP/1.1\r\nX-Slow: ");
+    slow.push_back(fd);
+  }
   const int silent = Connect(Port());
-  const int trickling = Connect(Port());
   ASSERT_GE(silent, 0);
-  ASSERT_GE(trickling, 0);
   SendAll(silent, "GET /community/flora");
-  SendAll(trickling, "GET / HTTP/1.1\r\nX-Slow: ");
-  std::atomic<bool> trickleCut{false};
-  const auto trickleEnd = Clock::now() + std::chrono::seconds(20);
+  std::atomic<bool> stop{false};
   std::thread trickler([&] {
-    while (Clock::now() < trickleEnd) {
-      pollfd p{trickling, POLLIN, 0};
-      if (!SendAll(trickling, "x") ||
-          (::poll(&p, 1, 0) > 0 && ::recv(trickling, nullptr, 0, 0) <= 0)) {
-        trickleCut = true;
-        return;
-      }
+    while (!stop) {
+      for (int fd : slow) ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
-  const plat::HttpResponse page =
-      Get(std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0");
-  const bool servedBeforeTheTrickleEnded = Clock::now() < trickleEnd;
-  trickler.join();
-  EXPECT_TRUE(page.ok);
-  EXPECT_EQ(page.body, "0\n");
-  EXPECT_TRUE(servedBeforeTheTrickleEnded);
-  EXPECT_TRUE(trickleCut);
+  for (int i = 0; i < 20; ++i) {
+    const plat::HttpResponse page =
+        Get(std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0");
+    EXPECT_TRUE(page.ok) << i;
+    EXPECT_EQ(page.body, "0\n") << i;
+  }
+  EXPECT_EQ(Send(Upload()), 200);
   bool closed = false;
   ReadToClose(silent, 5000, &closed);
   EXPECT_TRUE(closed);
+  stop = true;
+  trickler.join();
+  for (int fd : slow) ::close(fd);
   ::close(silent);
-  ::close(trickling);
+}
+
+TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
+  config.limits.connectionsPerAddress = 4;
+  Start();
+  const std::string list = std::string("GET ") + gallery::kListPath +
+                           "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n";
+  // Four kept open, each answered once, so the server has taken them all.
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(Connect(Port(), "127.0.0.2"));
+    SendAll(held.back(), list);
+    ASSERT_EQ(StatusOf(ReadAnswer(held.back())), 200) << i;
+  }
+  // The fifth from that address is closed unanswered; others are served.
+  const int fifth = Connect(Port(), "127.0.0.2");
+  SendAll(fifth, list);
+  bool closed = false;
+  EXPECT_EQ(ReadToClose(fifth, 3000, &closed), "");
+  EXPECT_TRUE(closed);
+  ::close(fifth);
+  EXPECT_EQ(StatusOf(Exchange(Port(), list, 3000, "127.0.0.3")), 200);
+  for (int fd : held) ::close(fd);
+}
+
+TEST_F(ServerHostileTest, AnUploadKeepsItsConnectionWhileItsBytesMove) {
+  // No cap on the whole exchange: a body may take as long as it keeps to
+  // the floor, and loses its connection once it falls below.
+  config.limits.silenceSeconds = 2;
+  config.limits.bodyGraceSeconds = 1;
+  config.limits.bodyBytesPerSecond = 2000;
+  Start();
+  Upload big;
+  big.save = GardenFile("Rose corner", "gfx/backgrounds/park", "1",
+                        std::vector<std::string>(2000, "5?300?400"));
+  const std::string bytes = UploadBytes(big);
+  const std::size_t body = bytes.find("\r\n\r\n") + 4;
+  ASSERT_GT(bytes.size() - body, 24000u);
+  struct Case {
+    const char* what;
+    std::size_t piece;  // bytes every 100 ms
+    bool stored;
+  };
+  for (const Case& c :
+       {Case{"8000 bytes a second, for 3 s", 800, true}, Case{"200 bytes a second", 20, false}}) {
+    const int fd = Connect(Port());
+    SendAll(fd, bytes.substr(0, body));
+    bool cut = false;
+    for (std::size_t at = body; at < bytes.size() && !cut; at += c.piece) {
+      cut = !SendAll(fd, bytes.substr(at, c.piece));
+      // Closed, or answered, before the body is all there.
+      pollfd p{fd, POLLIN, 0};
+      cut = cut || (at + c.piece < bytes.size() && ::poll(&p, 1, 100) > 0);
+    }
+    bool closed = false;
+    const std::string answer = ReadToClose(fd, 3000, &closed);
+    ::close(fd);
+    EXPECT_EQ(StatusOf(answer), c.stored ? 200 : 0) << c.what;
+    EXPECT_EQ(cut, !c.stored) << c.what;
+  }
+  EXPECT_EQ(Gardens(), 1);
+}
+
+TEST_F(ServerHostileTest, OneAddressCantFloodUploadsOrCounts) {
+  config.limits.uploadsPerMinute = 3;
+  config.limits.countsPerMinute = 5;
+  config.trustedProxy = "127.0.0.1";
+  Start();
+  auto named = [](int i) {
+    Upload u;
+    u.name = "Garden " + std::to_string(i);
+    u.save = GardenFile(u.name);
+    return u;
+  };
+  auto forwarded = [](const Upload& u, const std::string& chain) {
+    std::string bytes = UploadBytes(u);
+    bytes.insert(bytes.find("\r\n") + 2, "X-Forwarded-For: " + chain + "\r\n");
+    return bytes;
+  };
+  int n = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Send(named(++n), "127.0.0.2"), 200) << i;
+  EXPECT_EQ(Send(named(++n), "127.0.0.2"), 429);
+  EXPECT_EQ(Send(named(++n), "127.0.0.3"), 200);
+  // Behind the proxy the address it adds last is the client's, whatever
+  // the client wrote before it.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(StatusOf(Exchange(Port(), forwarded(named(++n), "10.1.1.1, 198.51.100.7"))), 200);
+  }
+  EXPECT_EQ(StatusOf(Exchange(Port(), forwarded(named(++n), "198.51.100.7"))), 429);
+  EXPECT_EQ(StatusOf(Exchange(Port(), forwarded(named(++n), "198.51.100.7, 198.51.100.8"))), 200);
+  // From anyone else the line is not believed.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(StatusOf(Exchange(Port(), forwarded(named(++n), "198.51.100.9"), 5000, "127.0.0.3")),
+              200);
+  }
+  EXPECT_EQ(StatusOf(Exchange(Port(), forwarded(named(++n), "198.51.100.9"), 5000, "127.0.0.3")),
+            429);
+  EXPECT_EQ(Gardens(), 10);
+
+  // Votes and pings go on counting, five a minute from one address.
+  for (const char* path : {gallery::kRatePath, gallery::kPingPath}) {
+    std::vector<int> statuses;
+    for (int i = 0; i < 7; ++i) {
+      statuses.push_back(
+          StatusOf(Exchange(Port(), std::string("GET ") + path + "?id=1&vote=5 HTTP/1.0\r\n\r\n",
+                            5000, "127.0.0.4")));
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429})) << path;
+  }
+  gallery::PageQuery oldest;
+  oldest.page = 2;
+  const auto page = store->List(oldest);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->entries.back().id, 1);
+  EXPECT_EQ(page->entries.back().votes, 5);
+  EXPECT_EQ(page->entries.back().pings, 5);
+}
+
+TEST_F(ServerHostileTest, CompressedBodiesAreRefusedUnread) {
+  Start();
+  // 256 MiB of zeros in a quarter of a megabyte.
+  std::string bomb;
+  {
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> out(1 << 16);
+    for (int mib = 0; mib < 256; ++mib) {
+      z.next_in = zeros.data();
+      z.avail_in = static_cast<uInt>(zeros.size());
+      const int flush = mib == 255 ? Z_FINISH : Z_NO_FLUSH;
+      do {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        bomb.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+      } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+  }
+  ASSERT_LT(bomb.size(), 512u * 1024);
+  const long before = ResidentKiB();
+  for (const std::string& line :
+       {std::string("POST ") + gallery::kUploadPath, std::string("POST /nothing/here"),
+        std::string("GET ") + gallery::kListPath + "?page=1&sort=date&rated=1&csum=0"}) {
+    for (const char* encoding : {"gzip", "br", "deflate"}) {
+      const int fd = Connect(Port());
+      SendAll(fd, line + " HTTP/1.1\r\nHost: g\r\nContent-Encoding: " + encoding +
+                      "\r\nContent-Type: multipart/form-data; boundary=xyz\r\n"
+                      "Content-Length: " +
+                      std::to_string(bomb.size()) + "\r\n\r\n");
+      SendAll(fd, bomb);
+      bool closed = false;
+      const std::string answer = ReadToClose(fd, 3000, &closed);
+      ::close(fd);
+      EXPECT_EQ(StatusOf(answer), 415) << line << " " << encoding;
+      EXPECT_TRUE(closed) << line << " " << encoding;
+    }
+  }
+  EXPECT_LT(ResidentKiB() - before, 32 * 1024);
+  EXPECT_EQ(Send(Upload()), 200);
+}
+
+TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
+  Start();
+  AddGardenDirectly();
+  const std::string vote =
+      std::string("GET ") + gallery::kRatePath + "?id=1&vote=5 HTTP/1.1\r\nHost: g\r\n\r\n";
+  const std::string list = std::string("GET ") + gallery::kListPath +
+                           "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a GET with a body that is a vote",
+       list + "Content-Length: " + std::to_string(vote.size()) + "\r\n\r\n" + vote},
+      {"a GET with a chunked body",
+       list + "Transfer-Encoding: chunked\r\n\r\n" + "4\r\nabcd\r\n0\r\n\r\n" + vote},
+      {"chunked and a length together",
+       std::string("POST ") + gallery::kUploadPath +
+           " HTTP/1.1\r\nHost: g\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n"
+           "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n0\r\n\r\n" +
+           vote},
+  };
+  for (const Case& c : cases) {
+    const int fd = Connect(Port());
+    SendAll(fd, c.bytes);
+    bool closed = false;
+    const std::string answer = ReadToClose(fd, 3000, &closed);
+    ::close(fd);
+    EXPECT_EQ(StatusOf(answer), 400) << c.what;
+    EXPECT_EQ(answer.find("HTTP/", 5), std::string::npos) << c.what << ": " << answer;
+  }
+  const auto page = store->List({});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->entries.at(0).votes, 0);
 }
 
 TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
@@ -141,8 +347,8 @@ TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
   };
   const Case cases[] = {
       {"64 KB of headers", "GET " + target + " HTTP/1.1\r\nHost: g\r\n" + manyHeaders + "\r\n"},
-      {"one header line of 10 KB",
-       "GET " + target + " HTTP/1.1\r\nHost: g\r\nX-Big: " + std::string(10000, 'b') + "\r\n\r\n"},
+      {"one header line of 20 KB",
+       "GET " + target + " HTTP/1.1\r\nHost: g\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n"},
       {"a request line of 20 KB", "GET " + target + std::string(20000, 'q') + " HTTP/1.1\r\n\r\n"},
       {"a body of 100 MB announced",
        std::string("POST ") + gallery::kUploadPath +
@@ -196,7 +402,7 @@ TEST_F(ServerHostileTest, ConcurrentUploadsAndPagesAllLand) {
         Upload u;
         u.name = "Garden " + std::to_string(c) + "-" + std::to_string(i);
         u.save = GardenFile(u.name);
-        if (Send(u) != 200) ++refused;
+        if (Send(u, ("127.0.0." + std::to_string(10 + c)).c_str()) != 200) ++refused;
         if (Get(std::string(gallery::kListPath) + "?page=1&sort=popularity&rated=1&csum=0")
                 .status != 200) {
           ++refused;

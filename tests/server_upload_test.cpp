@@ -151,6 +151,15 @@ TEST_F(ServerUploadTest, BadUploadsAreRefusedAndChangeNothing) {
                              std::vector<std::string>(30000, "5?300?400"));
        }},
       {"huge body", [](Upload& u) { u.save = GardenFile(std::string(2 << 20, 'x')); }},
+      {"bytes after the thumbnail's end",
+       [&](Upload& u) { u.thumbText = base64_enc(jpeg + "trailing", 1); }},
+      {"10,001 objects",
+       [](Upload& u) {
+         u.save =
+             GardenFile("R", "gfx/backgrounds/park", "1", std::vector<std::string>(10001, "5?3?4"));
+       }},
+      {"garden name line of 65 bytes",
+       [](Upload& u) { u.save = GardenFile(std::string(65, 'r')); }},
   };
   for (const Case& c : cases) {
     Upload u;
@@ -162,6 +171,25 @@ TEST_F(ServerUploadTest, BadUploadsAreRefusedAndChangeNothing) {
   EXPECT_EQ(Gardens(), 0);
   EXPECT_EQ(Page(1), "0\n");
   EXPECT_TRUE(Get(std::string(gallery::kFilesPath) + "1.sav").status == 404);
+}
+
+TEST_F(ServerUploadTest, LimitsHoldExactlyAtTheirEdge) {
+  Upload u;
+  u.save = GardenFile(std::string(64, 'r'), "gfx/backgrounds/park", "1",
+                      std::vector<std::string>(10000, "5?3?4"));
+  EXPECT_EQ(Send(u), 200);
+}
+
+// Thumbnails of every number of components libjpeg writes: only grey and
+// colour are taken, and the others never reach a row buffer sized for them.
+TEST_F(ServerUploadTest, ThumbnailsOfEveryComponentCount) {
+  for (int components = 1; components <= 10; ++components) {
+    Upload u;
+    u.thumbText = base64_enc(JpegOfComponents(components), 1);
+    const bool taken = components == 1 || components == 3;
+    EXPECT_EQ(Send(u), taken ? 200 : 400) << components << " components";
+  }
+  EXPECT_EQ(Gardens(), 2);
 }
 
 TEST_F(ServerUploadTest, FormsOtherThanTheGamesAreRefused) {
@@ -180,6 +208,10 @@ TEST_F(ServerUploadTest, FormsOtherThanTheGamesAreRefused) {
       {"a field twice", replaced("name=\"autor\"", "name=\"name\"")},
       {"not multipart", replaced("multipart/form-data", "application/x-www-form-urlencoded")},
       {"a GET", replaced("POST ", "GET ")},
+      {"the delimiter never closed", replaced("K12--", "K12xx")},
+      {"a part without a name", replaced("; name=\"csum\"", "; nane=\"csum\"")},
+      {"a preamble", replaced("\r\n\r\n------------", "\r\n\r\nhello\r\n------------")},
+      {"no Content-length", replaced("Content-length: ", "X-Length: ")},
   };
   for (const Case& c : cases) {
     const int status = StatusOf(Exchange(Port(), c.bytes));

@@ -123,7 +123,9 @@ start_gallery() {
   for _ in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
     rm -rf "$work/gallery"
-    "$server" --port "$port" --data "$work/gallery" 2>"$work/gallery.log" &
+    # The runs seed their gardens from one address.
+    "$server" --port "$port" --data "$work/gallery" --uploads-per-minute 100 \
+      2>"$work/gallery.log" &
     gpid=$!
     for _ in $(seq 50); do
       grep -q "serving" "$work/gallery.log" && break
