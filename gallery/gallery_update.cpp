@@ -3,6 +3,7 @@
 
 #include "gallery/gallery_net.h"
 #include "gallery/online_gallery.h"
+#include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/net.h"
 
@@ -54,8 +55,14 @@ int TOnlineGallery::Update(std::int64_t pageNumber) {
   selected = 0;
   entries.clear();
 
+  // Cells that begin below the screen can be neither seen nor clicked: a
+  // page that lists more entries than the screen has cells for is read only
+  // until its last cell on the screen is taken, and the entries past it are
+  // neither kept nor their thumbnails fetched.
+  const int rowPitch = thumbH + gapY + textSpace;
+  const int cellsShown = cols * ((plat::kScreenHeight - 1 - top) / rowPitch + 1);
   int slot = 0;
-  for (;;) {
+  while (slot < cellsShown) {
     // The end of the answer is seen before Esc is; Esc also ends a wait
     // for a line that is slow to come.
     const std::optional<std::string> line = answer.ReadLine(EscHit);

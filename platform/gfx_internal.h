@@ -88,9 +88,14 @@ const Image* Resolve(const Image* image);
 constexpr int kMaxSide = 8192;
 PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide = kMaxSide);
 PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide = kMaxSide);
-// Progressive JPEGs with more scans are refused: each scan passes over the
-// whole picture, so thousands of tiny ones stall the decoder for minutes.
-constexpr int kMaxJpegScans = 500;
+// Progressive JPEGs with more scans are refused: each scan passes over every
+// 8x8 block of its components again, so thousands of tiny ones stall the
+// decoder. Encoders write about ten (libjpeg's progression), which on a
+// full-colour picture pass over its blocks 14 times in all. On the biggest
+// pictures the passes themselves are what costs, so their blocks are capped
+// too: 32 passes over an 8192x8192 picture.
+constexpr int kMaxJpegScans = 100;
+constexpr long long kMaxJpegScanBlocks = 32LL * (8192 / 8) * (8192 / 8);
 
 }  // namespace gfxi
 

@@ -75,11 +75,26 @@ const png_byte kSkippedChunks[] = {
 constexpr png_alloc_size_t kPngChunkMallocMax = 1 << 20;
 constexpr png_uint_32 kPngChunkCacheMax = 32;
 
-// Called as the scans of a progressive JPEG are read; our error exit jumps
-// back out of the decoder.
+// The scans a decode has begun and the blocks they walk.
+struct JpegScanCount {
+  jpeg_progress_mgr mgr;  // first: libjpeg sees only this
+  int scan = 0;
+  long long blocks = 0;
+};
+
+// Called as the scans of a progressive JPEG are read, each time before the
+// decoder walks a scan's blocks; our error exit jumps back out of it.
 void JpegProgress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  auto* count = reinterpret_cast<JpegScanCount*>(cinfo->progress);
+  if (d->input_scan_number == count->scan) return;
+  count->scan = d->input_scan_number;
+  for (int i = 0; i < d->comps_in_scan; ++i) {
+    const jpeg_component_info* c = d->cur_comp_info[i];
+    count->blocks += static_cast<long long>(c->width_in_blocks) * c->height_in_blocks;
+  }
+  if (count->scan > kMaxJpegScans || count->blocks > kMaxJpegScanBlocks) {
     cinfo->err->error_exit(cinfo);
   }
 }
@@ -146,14 +161,14 @@ PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide) {
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = JpegSilence;
   auto st = std::make_unique<RowState>();
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = JpegProgress;
+  JpegScanCount progress{};
+  progress.mgr.progress_monitor = JpegProgress;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
   jpeg_create_decompress(&cinfo);
-  cinfo.progress = &progress;
+  cinfo.progress = &progress.mgr;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   if (!SizeAcceptable(cinfo.image_width, cinfo.image_height, maxSide)) {

@@ -27,6 +27,10 @@ struct InputTables {
   int unreadFrames[4] = {};
   bool keyDown[256] = {};
   int keyHits[256] = {};
+  // The same for keys: a key tapped within one frame reads as held once.
+  bool keyPressUnread[256] = {};
+  bool keyReleasePending[256] = {};
+  int keyUnreadFrames[256] = {};
   std::deque<int> typed;
   bool closeRequested = false;
 };
@@ -190,12 +194,20 @@ void Handle(const SDL_Event& e) {
       if (vk) {
         gIn.keyDown[vk] = true;
         ++gIn.keyHits[vk];
+        gIn.keyPressUnread[vk] = true;
+        gIn.keyReleasePending[vk] = false;
+        gIn.keyUnreadFrames[vk] = 0;
       }
       break;
     }
     case SDL_KEYUP: {
       int vk = VirtualKey(e.key.keysym);
-      if (vk) gIn.keyDown[vk] = false;
+      if (!vk) break;
+      if (gIn.keyPressUnread[vk]) {
+        gIn.keyReleasePending[vk] = true;
+      } else {
+        gIn.keyDown[vk] = false;
+      }
       break;
     }
     case SDL_TEXTINPUT:
@@ -214,13 +226,21 @@ std::atomic<bool> gPumpArmed{true};
 
 // A new frame: a tap the last frame read as held, or that a whole frame
 // passed by, is up now.
+void ReleaseTap(bool& down, bool& pending, bool& unread, int& unreadFrames) {
+  if (!pending) return;
+  if (unread && unreadFrames++ < 1) return;
+  down = false;
+  pending = false;
+  unread = false;
+}
+
 void ApplyPendingReleases() {
   for (int b = 0; b < 4; ++b) {
-    if (!gIn.releasePending[b]) continue;
-    if (gIn.pressUnread[b] && gIn.unreadFrames[b]++ < 1) continue;
-    gIn.buttonDown[b] = false;
-    gIn.releasePending[b] = false;
-    gIn.pressUnread[b] = false;
+    ReleaseTap(gIn.buttonDown[b], gIn.releasePending[b], gIn.pressUnread[b], gIn.unreadFrames[b]);
+  }
+  for (int k = 0; k < 256; ++k) {
+    ReleaseTap(gIn.keyDown[k], gIn.keyReleasePending[k], gIn.keyPressUnread[k],
+               gIn.keyUnreadFrames[k]);
   }
 }
 
@@ -272,12 +292,15 @@ int MouseHit(int button) {
 
 bool KeyDown(int key) {
   PumpOnce();
-  return ValidKey(key) && gIn.keyDown[key];
+  if (!ValidKey(key)) return false;
+  gIn.keyPressUnread[key] = false;
+  return gIn.keyDown[key];
 }
 
 int KeyHit(int key) {
   PumpOnce();
   if (!ValidKey(key)) return 0;
+  gIn.keyPressUnread[key] = false;
   int n = gIn.keyHits[key];
   gIn.keyHits[key] = 0;
   return n;
@@ -308,6 +331,8 @@ void FlushKeys() {
   for (int k = 0; k < 256; ++k) {
     gIn.keyDown[k] = false;
     gIn.keyHits[k] = 0;
+    gIn.keyPressUnread[k] = false;
+    gIn.keyReleasePending[k] = false;
   }
   gIn.typed.clear();
 }

@@ -42,6 +42,7 @@ int MouseY();
 // within one frame) still reads as held for the rest of that frame.
 bool MouseDown(int button);
 int MouseHit(int button);  // presses since the last read; the read resets it
+// Held, with a tap within one frame read as for the mouse buttons.
 bool KeyDown(int key);
 int KeyHit(int key);  // presses since the last read; the read resets it
 // Next typed character (Latin-1 code, or 8/13/27 from Backspace, Return,

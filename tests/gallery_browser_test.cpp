@@ -340,6 +340,22 @@ TEST_F(GalleryBrowserTest, PreviewSendsOneVoteWithItsIdAndValue) {
             (std::vector<std::string>{ogRate + "?id=8&vote=4", ogRate + "?id=8&vote=1"}));
 }
 
+// Esc tapped within one frame: the preview reads it as held, the browser as
+// a hit, and the preview's is not the browser's too.
+TEST_F(GalleryBrowserTest, KeyTapsLeaveThePreviewAndThenTheBrowser) {
+  Gallery(fake_.Host());
+  Select(0);
+  Press(kView);
+  PreviewDo([] { testsupport::PushKeyTap(plat::kKeyEscape); });
+  bool stayed = false;
+  Do([] {});
+  Do([&] { stayed = true; });
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_EQ(previewFrames_, 1);
+  EXPECT_TRUE(stayed);
+}
+
 TEST_F(GalleryBrowserTest, AKeyHeldAsThePreviewOpensClosesIt) {
   const struct {
     int key;

@@ -167,6 +167,32 @@ TEST_F(GalleryPageTest, EveryWholeEntryLineTakesTheNextCell) {
   EXPECT_EQ(fake_.TargetsOf("/files/").size(), 11u);
 }
 
+// A page may list any number of entries. Those past the fourth row (from
+// the thirteenth, at y 876) would lie below the screen, where nobody sees
+// or clicks them: the load ends with the last cell on the screen.
+TEST_F(GalleryPageTest, OnlyTheCellsOnTheScreenAreKeptAndFetched) {
+  Browser(fake_.Host());
+  std::string body = "5\r\n";
+  for (int i = 1; i <= 10000; ++i) body += Entry(std::to_string(i)) + "\r\n";
+  AnswerPages(body);
+  EXPECT_EQ(gallery_->Update(2), 1);
+  ASSERT_EQ(gallery_->entries.size(), 12u);
+  const TOnlineSave& last = *gallery_->entries.back();
+  EXPECT_EQ(last.gardenId, "12");
+  EXPECT_EQ(last.x, 584);
+  EXPECT_EQ(last.y, 672);
+  std::vector<std::string> thumbs;
+  for (int i = 1; i <= 12; ++i) thumbs.push_back("/files/" + std::to_string(i) + ".jpg");
+  EXPECT_EQ(fake_.TargetsOf("/files/"), thumbs);
+  // The page itself is as the answer told it.
+  EXPECT_EQ(gallery_->page, 2);
+  EXPECT_EQ(gallery_->pages, 5);
+  EXPECT_EQ(gallery_->selected, 0);
+  EXPECT_EQ(gallery_->error, 0);
+  EXPECT_EQ(NextEnabled(), 1);
+  EXPECT_EQ(PrevEnabled(), 1);
+}
+
 TEST_F(GalleryPageTest, AnAmpersandInANameShiftsTheLaterPieces) {
   Browser(fake_.Host());
   AnswerPages("1\n" + fake_.Host() + "/files/1&Rose & Tulip&May&Ann&5&9&own&42\n");

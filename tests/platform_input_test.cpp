@@ -53,44 +53,75 @@ TEST_F(InputTest, FlushedButtonReadsUpUntilPressedAgain) {
   EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);
 }
 
-// A touchpad tap sends press and release together, between two frames.
+// A mouse button and a key tapped within one frame act alike: a touchpad
+// tap sends press and release together between two frames, and so does a
+// quick key press (down, its typed character, up).
+struct Tappable {
+  const char* name;
+  int first, second;  // two buttons or two keys
+  void (*push)(int, bool);
+  void (*tap)(int);
+  bool (*down)(int);
+  int (*hit)(int);
+  void (*flush)();
+  int typed;  // the character a tap of `first` types
+};
+const Tappable kTappables[] = {
+    {"mouse", plat::kMouseLeft, plat::kMouseRight, PushMouseButton,
+     [](int b) {
+       PushMouseButton(b, true);
+       PushMouseButton(b, false);
+     },
+     plat::MouseDown, plat::MouseHit, plat::FlushMouse, 0},
+    {"keyboard", 'A', plat::kKeyRight, PushKey, PushKeyTap, plat::KeyDown, plat::KeyHit,
+     plat::FlushKeys, 'a'},
+};
+
 TEST_F(InputTest, TapWithinOneFrameReadsAsHeldForThatFrame) {
-  PushMouseMove(40, 40);
-  PushMouseButton(plat::kMouseLeft, true);
-  PushMouseButton(plat::kMouseLeft, false);
-  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));
-  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);
-  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));  // the whole frame
-  plat::Flip();
-  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
-  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);
+  for (const Tappable& t : kTappables) {
+    SCOPED_TRACE(t.name);
+    plat::ResetInput();
+    PushMouseMove(40, 40);
+    t.tap(t.first);
+    EXPECT_TRUE(t.down(t.first));
+    EXPECT_EQ(t.hit(t.first), 1);
+    EXPECT_TRUE(t.down(t.first));  // the whole frame
+    EXPECT_EQ(plat::GetChar(), t.typed);
+    plat::Flip();
+    EXPECT_FALSE(t.down(t.first));
+    EXPECT_EQ(t.hit(t.first), 0);
 
-  // A click whose press was seen is up as soon as it is released.
-  PushMouseButton(plat::kMouseLeft, true);
-  EXPECT_TRUE(plat::MouseDown(plat::kMouseLeft));
-  PushMouseButton(plat::kMouseLeft, false);
-  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
+    // A press whose hold was seen is up as soon as it is released.
+    t.push(t.first, true);
+    EXPECT_TRUE(t.down(t.first));
+    t.push(t.first, false);
+    EXPECT_FALSE(t.down(t.first));
 
-  // Only the tapped button; a flush forgets the tap.
-  PushMouseButton(plat::kMouseRight, true);
-  PushMouseButton(plat::kMouseRight, false);
-  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
-  plat::FlushMouse();
-  EXPECT_FALSE(plat::MouseDown(plat::kMouseRight));
+    // Only the tapped one; a flush forgets the tap.
+    t.tap(t.second);
+    EXPECT_FALSE(t.down(t.first));
+    t.flush();
+    EXPECT_FALSE(t.down(t.second));
+    EXPECT_EQ(t.hit(t.second), 0);
+  }
 }
 
-// A tap on a screen that reads the button only over its buttons: a frame
-// passes without a look at it, and the pointer then reaches a button.
+// A tap on a screen that reads the button only over its buttons (or a key
+// only in some state): a frame passes without a look at it, and the pointer
+// then reaches a button.
 TEST_F(InputTest, AnUnreadTapIsUpAfterAFrame) {
-  PushMouseMove(40, 40);
-  PushMouseButton(plat::kMouseLeft, true);
-  PushMouseButton(plat::kMouseLeft, false);
-  plat::MouseX();  // the frame the tap comes in
-  plat::Flip();
-  plat::MouseX();  // and a whole one after it
-  plat::Flip();
-  EXPECT_FALSE(plat::MouseDown(plat::kMouseLeft));
-  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 1);  // the press still counts as one
+  for (const Tappable& t : kTappables) {
+    SCOPED_TRACE(t.name);
+    plat::ResetInput();
+    PushMouseMove(40, 40);
+    t.tap(t.first);
+    plat::MouseX();  // the frame the tap comes in
+    plat::Flip();
+    plat::MouseX();  // and a whole one after it
+    plat::Flip();
+    EXPECT_FALSE(t.down(t.first));
+    EXPECT_EQ(t.hit(t.first), 1);  // the press still counts as one
+  }
 }
 
 TEST_F(InputTest, KeysByVirtualKeyCode) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "support/hostile_jpeg.h"
 #include "support/screen.h"
 
 namespace {
@@ -183,9 +184,11 @@ TEST(HostilePictures, HugeDeclaredChunksAllocateNothing) {
   }
 }
 
-// A grey 8x8 JPEG: baseline, the usual progressive script, or one scan per
-// coefficient and bit (694 scans, a valid file).
-std::string GreyJpeg(int mode) {
+// A grey 8x8 JPEG: baseline (scans 0), libjpeg's usual progressive script
+// (scans -1), or the first `scans` scans of one scan per coefficient and bit
+// (694 in all; any start of it is a valid file).
+std::string GreyJpeg(int scans) {
+  constexpr int w = 8, h = 8;
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -193,26 +196,26 @@ std::string GreyJpeg(int mode) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = 8;
-  cinfo.image_height = 8;
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
   cinfo.input_components = 1;
   cinfo.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&cinfo);
   std::vector<jpeg_scan_info> script;
-  if (mode == 1) jpeg_simple_progression(&cinfo);
-  if (mode == 2) {
+  if (scans < 0) jpeg_simple_progression(&cinfo);
+  if (scans > 0) {
     script.push_back({1, {0}, 0, 0, 0, 0});
     for (int k = 1; k < 64; ++k) {
       script.push_back({1, {0}, k, k, 0, 10});
       for (int ah = 10; ah > 0; --ah) script.push_back({1, {0}, k, k, ah, ah - 1});
     }
     cinfo.scan_info = script.data();
-    cinfo.num_scans = static_cast<int>(script.size());
+    cinfo.num_scans = scans;
   }
   jpeg_start_compress(&cinfo, TRUE);
-  unsigned char row[8];
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(x * 30 + y);
+  unsigned char row[w];
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[x] = static_cast<unsigned char>(x * 30 + y);
     JSAMPROW rp = row;
     jpeg_write_scanlines(&cinfo, &rp, 1);
   }
@@ -223,19 +226,32 @@ std::string GreyJpeg(int mode) {
   return bytes;
 }
 
-// Each scan walks the whole picture: thousands of them stall the decoder.
+// Each scan walks the whole picture again: thousands of them stall the
+// decoder, and on the biggest pictures a few dozen already cost.
 TEST(HostilePictures, ProgressiveJpegsHaveAScanLimit) {
   const struct {
     const char* name;
-    int mode;
+    std::string jpg;
     bool decoded;
-  } cases[] = {{"baseline", 0, true}, {"progressive", 1, true}, {"694 scans", 2, false}};
+  } cases[] = {
+      {"baseline", GreyJpeg(0), true},
+      {"progressive", GreyJpeg(-1), true},
+      {"progressive colour", testsupport::ProgressiveJpeg(64, 48, true, true), true},
+      {"100 scans", GreyJpeg(100), true},
+      {"101 scans", GreyJpeg(101), false},
+      {"694 scans", GreyJpeg(694), false},
+      {"10,000 scans", testsupport::WithRepeatedScan(GreyJpeg(-1), 10000), false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string jpg = GreyJpeg(c.mode);
-    EXPECT_EQ(static_cast<bool>(plat::LoadPixmapFromMemory(jpg)), c.decoded);
-    EXPECT_EQ(static_cast<bool>(plat::LoadNetworkPixmap(jpg)), c.decoded);
+    EXPECT_EQ(static_cast<bool>(plat::LoadPixmapFromMemory(c.jpg)), c.decoded);
+    EXPECT_EQ(static_cast<bool>(plat::LoadNetworkPixmap(c.jpg)), c.decoded);
   }
+  // 32 Mpx, as big as a local picture may be: 80 scans walk more blocks than
+  // allowed, though fewer scans than the limit.
+  const std::string big =
+      testsupport::WithRepeatedScan(testsupport::ProgressiveJpeg(8192, 4096, false), 80);
+  EXPECT_FALSE(plat::LoadPixmapFromMemory(big));
 }
 
 TEST(HostilePictures, NetworkPicturesAreHeldToAThumbnailSize) {

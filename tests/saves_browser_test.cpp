@@ -584,6 +584,22 @@ TEST_F(SavesPreviewTest, HeldKeysStepEveryFrame) {
   EXPECT_EQ(mgr_->selected, 3);
 }
 
+// A key pressed and released within one frame reads as held for that frame.
+TEST_F(SavesPreviewTest, KeyTapsWithinOneFrameStepOnceAndLeave) {
+  mgr_->selected = 1;
+  std::vector<int> shown;
+  track_ = [&](SavesScreen, int) { shown.push_back(mgr_->selected); };
+  At(SavesScreen::Preview, 0, [] { Tap(plat::kKeyRight); });
+  At(SavesScreen::Preview, 3, [] { Tap(plat::kKeyEscape); });
+  EXPECT_EQ(mgr_->StartGallery(), 0);
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 2, 2}));
+  EXPECT_EQ(Thumbs(), 1);
+  // Nothing of the taps is left for the screen after it.
+  EXPECT_FALSE(plat::KeyDown(plat::kKeyEscape));
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 0);
+  EXPECT_EQ(plat::KeyHit(plat::kKeyRight), 0);
+}
+
 // From the title screen's "My gardens" through the browser into the editor
 // and back, the way the main loop runs them.
 class SavesMainLoopTest : public SavesTest {
