@@ -147,20 +147,65 @@ void WriteButtons() {
   TextStrip("gfx/buttons/view.png", 68, 47, "View", Hex(0x9a6ad8), 20);
   TextStrip("gfx/buttons/cleanScreen.png", 192, 45, "Clear garden", Hex(0xe89a2a), 22);
   TextStrip("gfx/buttons/backToMenu.png", 197, 45, "Main menu", Hex(0x3a9ad8), 22);
-  // Gallery sort tab: 180x40 cells, the caption is drawn by the game.
-  TextStrip("gfx/buttons/textButton.png", 180, 40, "", Hex(0x4aa23a), 14);
   ArrowStrip("gfx/buttons/up.png", 76, 108, true);
   ArrowStrip("gfx/buttons/down.png", 76, 106, false);
 }
 
-// Vote: 28x28 star cells, the digit is drawn above it by the game.
+// Gallery sort tab: 180x40 cells, the rectangle the mouse hits. The game
+// writes the 14 px caption centred 5 px above the cell's middle, so the pill
+// is sized to the caption and drawn round it there, over a soft shadow.
+void WriteTab() {
+  const int w = 180, h = 40, px = 22, top = 3, ph = 25;
+  Canvas c(2 * w, h);
+  {
+    Canvas shadow(2 * w, h);
+    for (int f = 0; f < 2; ++f)
+      RoundRect(shadow.cr(), f * w + px + 2, top + 4, w - 2 * px - 4, ph, 12);
+    Set(shadow.cr(), {0, 0, 0}, 0.3);
+    cairo_fill(shadow.cr());
+    Blur(shadow.surface(), 2, 2);
+    c.Blit(shadow, 0, 0);
+  }
+  // Lit (under the mouse, or the current list) in the title buttons' warm
+  // orange, which keeps the white caption readable.
+  for (int f = 0; f < 2; ++f) {
+    if (f == 1) {
+      RoundRect(c.cr(), w + px - 2, top - 2, w - 2 * px + 4, ph + 4, ph / 2.0 + 2);
+      Set(c.cr(), Hex(0xfff0a0), 0.9);
+      cairo_fill(c.cr());
+    }
+    Pill(c.cr(), f * w + px, top, w - 2 * px, ph, f ? Hex(0xe8901a) : Hex(0x3f9a32), false);
+  }
+  SavePng(c, "gfx/buttons/textButton.png");
+}
+
+// Vote: 28x28 star cells, the digit is drawn above it by the game. At rest
+// an empty star, so five of them don't read as a rating already given; lit
+// (under the mouse, and the chosen one after the vote) a full gold star.
+void StarPath(cairo_t* cr, double cx, double cy, double r) {
+  cairo_new_path(cr);
+  for (int i = 0; i < 10; ++i) {
+    double a = -kPi / 2 + i * kPi / 5, rr = i % 2 ? r * 0.45 : r;
+    cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+  }
+  cairo_close_path(cr);
+}
 void WriteVote() {
   Canvas c(56, 28);
-  Star(c.cr(), 14, 15, 12, Hex(0xf0c030));
-  cairo_arc(c.cr(), 42, 15, 13.5, 0, 2 * kPi);
-  Set(c.cr(), Hex(0xfff6b0), 0.8);
-  cairo_fill(c.cr());
-  Star(c.cr(), 42, 15, 12.5, Hex(0xffe050));
+  cairo_t* cr = c.cr();
+  // a soft dark slot keeps the empty star readable on a busy garden
+  cairo_arc(cr, 14, 15, 13.5, 0, 2 * kPi);
+  FillRadial(cr, 14, 15, 6, 14, 15, 13.5, {{0, {0, 0, 0}, 0.32}, {1, {0, 0, 0}, 0.0}});
+  StarPath(cr, 14, 15, 11.5);
+  Set(cr, {1, 1, 1}, 0.3);
+  cairo_fill_preserve(cr);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  Stroke(cr, Hex(0x4a3a1a), 3.6);
+  StarPath(cr, 14, 15, 11.5);
+  Stroke(cr, Hex(0xfff4d0), 1.6);
+  cairo_arc(cr, 42, 15, 13.5, 0, 2 * kPi);
+  FillRadial(cr, 42, 15, 4, 42, 15, 13.5, {{0, Hex(0xfff6b0), 0.9}, {1, Hex(0xfff6b0), 0.0}});
+  Star(cr, 42, 15, 12.5, Hex(0xffc818));
   SavePng(c, "gfx/buttons/vote.png");
 }
 
@@ -734,6 +779,7 @@ void WriteShovelCursor() {
 
 void AddUiJobs(std::vector<Job>& jobs) {
   jobs.push_back(WriteButtons);
+  jobs.push_back(WriteTab);
   jobs.push_back(WriteVote);
   jobs.push_back(WriteShovelButton);
   jobs.push_back(WriteActionButtons);
