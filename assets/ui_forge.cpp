@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 #include "forge.h"
 #include "paint.h"
@@ -531,8 +532,16 @@ void WriteOptions() {
     Stroke(cr, Hex(0x6a4a10), 1.5);
     SavePng(c, "gfx/options/wskaznik.png");
   }
-  TextPicture("gfx/options/on.png", 58, 36, {"On"}, 26, Hex(0xffffff), kInk);
-  TextPicture("gfx/options/off.png", 58, 36, {"Off"}, 26, Hex(0xffffff), kInk);
+  // The game draws the off picture 5 px lower than the on picture; the off
+  // word sits 5 px above its picture's middle, so the two words share a line.
+  // The chosen one is drawn 1.3 times larger; that is the only difference the
+  // game makes between them, so both words are set alike.
+  for (auto [file, word, h] :
+       {std::tuple<const char*, const char*, int>{"on", "On", 36}, {"off", "Off", 46}}) {
+    Canvas c(58, h);
+    FancyText(c.cr(), word, 29, 18 - 28 * 1.15 / 2 + 28 * 0.85, 28, Hex(0xffffff), kInk, 3.5);
+    SavePng(c, std::string("gfx/options/") + file + ".png");
+  }
   TextPicture("gfx/options/slash.png", 16, 36, {"/"}, 28, Hex(0xe8f6c0), kInk);
 }
 
