@@ -90,6 +90,8 @@ void WriteSheet(const std::string& file);
 void CopyFile(const std::string& from, const std::string& relPath);
 
 // --- text ---------------------------------------------------------------
+// The game's copy of the font (the forge paints with the original).
+void WriteGameFont(const std::string& from, const std::string& relPath);
 void LoadFont(const std::string& path);
 // Selects the game's face at the given pixel size on the context.
 void UseFont(cairo_t* cr, double px);

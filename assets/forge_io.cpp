@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "forge.h"
 #include "paint.h"
@@ -226,7 +228,86 @@ namespace {
 FT_Library gFt = nullptr;
 FT_Face gFace = nullptr;
 cairo_font_face_t* gCairoFace = nullptr;
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+// The sum of big-endian 32-bit words that every table record and the head's
+// adjustment are checked with.
+uint32_t TableSum(const uint8_t* p, size_t len) {
+  uint32_t s = 0;
+  for (size_t i = 0; i < len; i += 4) {
+    uint8_t w[4] = {0, 0, 0, 0};
+    for (size_t k = 0; k < 4 && i + k < len; ++k) w[k] = p[i + k];
+    s += Be32(w);
+  }
+  return s;
+}
 }  // namespace
+
+// The game sets its longest line (the other edition's shovel help, 20 px)
+// inside the help board; Comic Neue's word space is 0.36 em wide, so the
+// game's copy gets narrower spaces and a touch less letter spacing. Only
+// the advance widths change; every outline stays as drawn.
+void WriteGameFont(const std::string& from, const std::string& relPath) {
+  constexpr int kSpace = 270, kTighter = 6;  // font units of 1000 to the em
+  std::ifstream in(from, std::ios::binary);
+  std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (f.size() < 12) throw std::runtime_error("cannot read font " + from);
+  FT_Library ft;
+  FT_Face face;
+  if (FT_Init_FreeType(&ft) || FT_New_Face(ft, from.c_str(), 0, &face))
+    throw std::runtime_error("cannot open font " + from);
+  const unsigned spaces[2] = {FT_Get_Char_Index(face, ' '), FT_Get_Char_Index(face, 0xA0)};
+  const unsigned unitsPerEm = face->units_per_EM;
+  FT_Done_Face(face);
+  FT_Done_FreeType(ft);
+  if (unitsPerEm != 1000) throw std::runtime_error("unexpected em size in " + from);
+
+  uint8_t *hhea = nullptr, *hmtx = nullptr, *head = nullptr, *hmtxRecord = nullptr;
+  size_t hmtxLen = 0;
+  const int tables = Be16(&f[4]);
+  for (int i = 0; i < tables; ++i) {
+    uint8_t* rec = &f[12 + 16 * i];
+    const size_t off = Be32(rec + 8), len = Be32(rec + 12);
+    if (off + len > f.size()) throw std::runtime_error("damaged font " + from);
+    if (!std::memcmp(rec, "hhea", 4)) hhea = &f[off];
+    if (!std::memcmp(rec, "head", 4)) head = &f[off];
+    if (!std::memcmp(rec, "hmtx", 4)) {
+      hmtx = &f[off];
+      hmtxRecord = rec;
+      hmtxLen = len;
+    }
+  }
+  if (!hhea || !head || !hmtx) throw std::runtime_error("no metrics in font " + from);
+  const size_t metrics = Be16(hhea + 34);
+  if (metrics * 4 > hmtxLen) throw std::runtime_error("damaged metrics in font " + from);
+  for (unsigned g = 0; g < metrics; ++g) {
+    uint8_t* p = hmtx + 4 * g;
+    int advance = Be16(p);
+    if (g == spaces[0] || g == spaces[1])
+      advance = kSpace;
+    else if (advance > kTighter)
+      advance -= kTighter;
+    Put16(p, uint16_t(advance));
+  }
+  Put32(hmtxRecord + 4, TableSum(hmtx, hmtxLen));
+  Put32(head + 8, 0);
+  Put32(head + 8, 0xB1B0AFBAu - TableSum(f.data(), f.size()));
+
+  MakeDirsFor(relPath);
+  std::ofstream out(gRoot + "/" + relPath, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+  if (!out) throw std::runtime_error("cannot write " + relPath);
+}
 
 void LoadFont(const std::string& path) {
   if (FT_Init_FreeType(&gFt) || FT_New_Face(gFt, path.c_str(), 0, &gFace))

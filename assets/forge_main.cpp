@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -18,8 +19,11 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   forge::SetOutputRoot(argv[1]);
   forge::LoadFont(argv[2]);
-  forge::CopyFile(argv[2], "gfx/fonts/comic.ttf");
+  forge::WriteGameFont(argv[2], "gfx/fonts/comic.ttf");
   forge::CopyFile(argv[3], "gfx/fonts/comic-LICENSE.txt");
+  std::ofstream(forge::OutputRoot() + "/gfx/fonts/comic-LICENSE.txt", std::ios::app)
+      << "\ncomic.ttf is Comic Neue Bold with narrower word spaces and letter spacing:\n"
+         "its advance widths were changed, its outlines were not.\n";
 
   std::vector<forge::Job> jobs;
   // Sounds first: the long music tracks then overlap with the pictures.

@@ -714,15 +714,15 @@ void WriteCloud(int idx, int w, int h) {
   SavePng(c, "gfx/startscreen/chmurka" + std::to_string(idx) + ".png");
 }
 
-// "gfx/loader/loading.png" 256x150 at (384,302): a seedling in a pot over the
-// progress trough; the bar fills (425,416)-(609,433), i.e. (41..225, 114..131).
+// "gfx/loader/loading.png" 256x150 at (384,302): a seedling in a pot on a bed
+// of soil that holds the progress groove; the bar fills (425,416)-(609,433),
+// i.e. (41..225, 114..131).
 void WriteLoader() {
   Canvas c(256, 150);
   cairo_t* cr = c.cr();
   RoundRect(cr, 4, 4, 248, 142, 22);
   Set(cr, {1, 1, 1}, 0.55);
-  cairo_fill_preserve(cr);
-  Stroke(cr, Hex(0x6aa84a), 3, 1, Pen::Sharp);
+  cairo_fill(cr);
   // pot
   cairo_new_path(cr);
   cairo_move_to(cr, 104, 62);
@@ -750,11 +750,28 @@ void WriteLoader() {
     FillLit(cr, 128 + s * 14, 30, 14, Hex(0x6ac040), true);
     Line(cr, Hex(0x2f6a1a), 1.2);
   }
-  // trough for the bar
-  RoundRect(cr, 37, 110, 192, 25, 8);
-  Set(cr, Hex(0x2a4a1a), 0.85);
-  cairo_fill_preserve(cr);
-  Line(cr, Hex(0xffffff), 2, 0.9);
+  // The bar: the game lays a square of white at 0.6 alpha over (41..225,
+  // 114..131) as it fills. The groove is exactly that box, sunk in a bed of
+  // dark soil that the pot stands on, so the filled part shows as a light
+  // bar on the dark bed and the part still to come as the dark groove.
+  cairo_save(cr);
+  RoundRect(cr, 4, 4, 248, 142, 22);
+  cairo_clip(cr);
+  cairo_rectangle(cr, 0, 101, 256, 60);
+  FillLinear(cr, 0, 101, 0, 146, {{0, Hex(0x5a3e24)}, {1, Hex(0x3a2616)}});
+  for (int i = 0; i < 70; ++i) {  // a little grit
+    cairo_arc(cr, rng.Range(8, 248), rng.Range(104, 144), rng.Range(0.6, 1.3), 0, 2 * kPi);
+    Set(cr, Hex(0x8a6a48), 0.5);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  RoundRect(cr, 4, 4, 248, 142, 22);
+  Line(cr, Hex(0x6aa84a), 3);
+  RoundRect(cr, 40, 113, 186, 19, 3.5);
+  Set(cr, Hex(0xa88a68), 0.7);  // the groove's lit lower lip
+  cairo_fill(cr);
+  RoundRect(cr, 41, 114, 184, 17, 3);
+  FillLinear(cr, 0, 114, 0, 131, {{0, Hex(0x0a0604)}, {0.4, Hex(0x1e140c)}, {1, Hex(0x2a1c10)}});
   SavePng(c, "gfx/loader/loading.png");
 }
 

@@ -1,7 +1,10 @@
 // Buttons, frames, text pictures, title-screen widgets, options, credits,
 // the intro logo and the cursors.
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 
 #include "forge.h"
 #include "paint.h"
@@ -145,20 +148,65 @@ void WriteButtons() {
   TextStrip("gfx/buttons/view.png", 68, 47, "View", Hex(0x9a6ad8), 20);
   TextStrip("gfx/buttons/cleanScreen.png", 192, 45, "Clear garden", Hex(0xe89a2a), 22);
   TextStrip("gfx/buttons/backToMenu.png", 197, 45, "Main menu", Hex(0x3a9ad8), 22);
-  // Gallery sort tab: 180x40 cells, the caption is drawn by the game.
-  TextStrip("gfx/buttons/textButton.png", 180, 40, "", Hex(0x4aa23a), 14);
   ArrowStrip("gfx/buttons/up.png", 76, 108, true);
   ArrowStrip("gfx/buttons/down.png", 76, 106, false);
 }
 
-// Vote: 28x28 star cells, the digit is drawn above it by the game.
+// Gallery sort tab: 180x40 cells, the rectangle the mouse hits. The game
+// writes the 14 px caption centred 5 px above the cell's middle, so the pill
+// is sized to the caption and drawn round it there, over a soft shadow.
+void WriteTab() {
+  const int w = 180, h = 40, px = 22, top = 3, ph = 25;
+  Canvas c(2 * w, h);
+  {
+    Canvas shadow(2 * w, h);
+    for (int f = 0; f < 2; ++f)
+      RoundRect(shadow.cr(), f * w + px + 2, top + 4, w - 2 * px - 4, ph, 12);
+    Set(shadow.cr(), {0, 0, 0}, 0.3);
+    cairo_fill(shadow.cr());
+    Blur(shadow.surface(), 2, 2);
+    c.Blit(shadow, 0, 0);
+  }
+  // Lit (under the mouse, or the current list) in the title buttons' warm
+  // orange, which keeps the white caption readable.
+  for (int f = 0; f < 2; ++f) {
+    if (f == 1) {
+      RoundRect(c.cr(), w + px - 2, top - 2, w - 2 * px + 4, ph + 4, ph / 2.0 + 2);
+      Set(c.cr(), Hex(0xfff0a0), 0.9);
+      cairo_fill(c.cr());
+    }
+    Pill(c.cr(), f * w + px, top, w - 2 * px, ph, f ? Hex(0xe8901a) : Hex(0x3f9a32), false);
+  }
+  SavePng(c, "gfx/buttons/textButton.png");
+}
+
+// Vote: 28x28 star cells, the digit is drawn above it by the game. At rest
+// an empty star, so five of them don't read as a rating already given; lit
+// (under the mouse, and the chosen one after the vote) a full gold star.
+void StarPath(cairo_t* cr, double cx, double cy, double r) {
+  cairo_new_path(cr);
+  for (int i = 0; i < 10; ++i) {
+    double a = -kPi / 2 + i * kPi / 5, rr = i % 2 ? r * 0.45 : r;
+    cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+  }
+  cairo_close_path(cr);
+}
 void WriteVote() {
   Canvas c(56, 28);
-  Star(c.cr(), 14, 15, 12, Hex(0xf0c030));
-  cairo_arc(c.cr(), 42, 15, 13.5, 0, 2 * kPi);
-  Set(c.cr(), Hex(0xfff6b0), 0.8);
-  cairo_fill(c.cr());
-  Star(c.cr(), 42, 15, 12.5, Hex(0xffe050));
+  cairo_t* cr = c.cr();
+  // a soft dark slot keeps the empty star readable on a busy garden
+  cairo_arc(cr, 14, 15, 13.5, 0, 2 * kPi);
+  FillRadial(cr, 14, 15, 6, 14, 15, 13.5, {{0, {0, 0, 0}, 0.32}, {1, {0, 0, 0}, 0.0}});
+  StarPath(cr, 14, 15, 11.5);
+  Set(cr, {1, 1, 1}, 0.3);
+  cairo_fill_preserve(cr);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  Stroke(cr, Hex(0x4a3a1a), 3.6);
+  StarPath(cr, 14, 15, 11.5);
+  Stroke(cr, Hex(0xfff4d0), 1.6);
+  cairo_arc(cr, 42, 15, 13.5, 0, 2 * kPi);
+  FillRadial(cr, 42, 15, 4, 42, 15, 13.5, {{0, Hex(0xfff6b0), 0.9}, {1, Hex(0xfff6b0), 0.0}});
+  Star(cr, 42, 15, 12.5, Hex(0xffc818));
   SavePng(c, "gfx/buttons/vote.png");
 }
 
@@ -484,8 +532,16 @@ void WriteOptions() {
     Stroke(cr, Hex(0x6a4a10), 1.5);
     SavePng(c, "gfx/options/wskaznik.png");
   }
-  TextPicture("gfx/options/on.png", 58, 36, {"On"}, 26, Hex(0xffffff), kInk);
-  TextPicture("gfx/options/off.png", 58, 36, {"Off"}, 26, Hex(0xffffff), kInk);
+  // The game draws the off picture 5 px lower than the on picture; the off
+  // word sits 5 px above its picture's middle, so the two words share a line.
+  // The chosen one is drawn 1.3 times larger; that is the only difference the
+  // game makes between them, so both words are set alike.
+  for (auto [file, word, h] :
+       {std::tuple<const char*, const char*, int>{"on", "On", 36}, {"off", "Off", 46}}) {
+    Canvas c(58, h);
+    FancyText(c.cr(), word, 29, 18 - 28 * 1.15 / 2 + 28 * 0.85, 28, Hex(0xffffff), kInk, 3.5);
+    SavePng(c, std::string("gfx/options/") + file + ".png");
+  }
   TextPicture("gfx/options/slash.png", 16, 36, {"/"}, 28, Hex(0xe8f6c0), kInk);
 }
 
@@ -517,73 +573,171 @@ void WriteCredits() {
 }
 
 // --- intro logo -------------------------------------------------------------------
-// The logo stands at (242,300): the red panel's picture there, 290x110, its
-// body from x 11 so it lines up with the white frame; the arc and the frame,
-// 529x100, at (253,300); the game covers x 522..782 with a blue bar, so only
-// the panel's left part shows. Tagline 529x34 at (253,410). The letters'
-// left edges are fixed, so each picture places its glyph where the word
-// wants it: k e l v evenly on the lower line, o r a on the raised one.
+// The game places the logo's pictures by their top-left corners: the red
+// panel at (242,300), the arc and the white frame (a 529x100 body) at
+// (253,300), the tagline at (253,410), and the letters k e l v at x 262,
+// 342, 422, 502 on y 330 and o r a at x 622, 662, 742 on y 315. It covers
+// x 522..782 of the body with a flat blue bar. Everything below is set in
+// screen pixels and moved into each picture.
+namespace logo {
+constexpr int kPanelX = 242, kBodyX = 253, kTop = 300, kBodyW = 529, kBodyH = 100;
+constexpr int kSplit = 522, kRedRight = 542;  // the red body ends under the bar
+constexpr double kRadius = 14;
+const Rgb kBackdrop = Hex(0xb4c8dc);  // the intro's clear colour
+// Shadows are painted on a screen-sized strip from (240, 296).
+constexpr int kShadowX = 240, kShadowY = 296, kShadowW = 570, kShadowH = 130;
+
+// The shadow of a body spanning screen x from `left` to `right`.
+std::unique_ptr<Canvas> Shadow(int left, int right, double radius) {
+  auto c = std::make_unique<Canvas>(kShadowW, kShadowH);
+  RoundRect(c->cr(), left - kShadowX + 4, kTop - kShadowY + 6, right - left, kBodyH, radius);
+  Set(c->cr(), {0, 0, 0}, 0.34);
+  cairo_fill(c->cr());
+  Blur(c->surface(), 3, 2);
+  cairo_surface_flush(c->surface());
+  return c;
+}
+double AlphaAt(const Canvas& c, int sx, int sy) {
+  const int x = sx - kShadowX, y = sy - kShadowY;
+  if (x < 0 || y < 0 || x >= c.w() || y >= c.h()) return 0;
+  const uint32_t* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(c.surface()));
+  return (px[y * (cairo_image_surface_get_stride(c.surface()) / 4) + x] >> 24) / 255.0;
+}
+
+// A die on its corner, five blue pips: the studio's mark, left of the name.
+void Die(cairo_t* cr, double cx, double cy, double side) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_rotate(cr, -0.26);
+  RoundRect(cr, -side / 2 + 3, -side / 2 + 5, side, side, side * 0.2);
+  Set(cr, Hex(0x5a0a0a), 0.45);
+  cairo_fill(cr);
+  RoundRect(cr, -side / 2, -side / 2, side, side, side * 0.2);
+  FillLinear(cr, 0, -side / 2, 0, side / 2, {{0, Hex(0xffffff)}, {1, Hex(0xdfe4f0)}}, true);
+  Stroke(cr, Hex(0x1a1a3a), 3);
+  const double d = side * 0.27, r = side * 0.095;
+  for (auto [px, py] : {std::pair<double, double>{-d, -d}, {d, -d}, {0, 0}, {-d, d}, {d, d}}) {
+    cairo_arc(cr, px, py, r, 0, 2 * kPi);
+    FillLit(cr, px, py, r, Hex(0x5a6ae0));
+  }
+  cairo_restore(cr);
+}
+}  // namespace logo
+
 void WriteLogo() {
-  const double radius = 14;
+  using namespace logo;
+  const auto whole = Shadow(kBodyX, kBodyX + kBodyW, kRadius + 3);
+  const auto red = Shadow(kBodyX, kRedRight, kRadius);
   {
-    Canvas c(290, 110);
+    // The red panel alone for its fade-in: its own shadow, a flat red that
+    // the frame's gloss shades like the blue half, and the mark.
+    const int w = kRedRight + 14 - kPanelX, h = kBodyH + 14;
+    Canvas c(w, h);
     cairo_t* cr = c.cr();
-    RoundRect(cr, 7, 6, 280, 100, radius);
-    Set(cr, {0, 0, 0}, 0.35);
-    cairo_fill(cr);
-    Blur(c.surface(), 3, 2);
-    RoundRect(cr, 11, 0, 279, 100, radius);
-    FillLinear(cr, 0, 0, 0, 100, {{0, Hex(0xf0503a)}, {1, Hex(0xb01a1a)}});
+    cairo_set_source_surface(cr, red->surface(), kShadowX - kPanelX, kShadowY - kTop);
+    cairo_paint(cr);
+    RoundRect(cr, kBodyX - kPanelX, 0, kRedRight - kBodyX, kBodyH, kRadius);
+    FillLinear(cr, 0, 0, 0, kBodyH, {{0, Hex(0xe8402e)}, {1, Hex(0xc42620)}});
+    Die(cr, 320 - kPanelX, 350 - kTop, 52);
     SavePng(c, "gfx/logo/czerw z cieniem.png");
   }
   {
-    Canvas c(529, 100);
+    // The arc over the name, clear of the mark.
+    Canvas c(kBodyW, kBodyH);
     cairo_t* cr = c.cr();
-    cairo_move_to(cr, 20, 92);
-    cairo_curve_to(cr, 140, -20, 390, -20, 509, 92);
+    cairo_move_to(cr, 112, 93);
+    cairo_curve_to(cr, 210, -18, 410, -18, 510, 93);
     Stroke(cr, {1, 1, 1}, 7, 0.95);
-    cairo_move_to(cr, 40, 92);
-    cairo_curve_to(cr, 150, 0, 380, 0, 489, 92);
+    cairo_move_to(cr, 130, 93);
+    cairo_curve_to(cr, 220, 2, 400, 2, 492, 93);
     Stroke(cr, Hex(0xffd040), 3, 0.95);
     SavePng(c, "gfx/logo/luk.png");
   }
   {
-    Canvas c(529, 100);
+    // The frame comes last over the panel, the bar and the arc: the gloss
+    // that shades both halves alike, the white border, the backdrop over the
+    // bar's square corners, and the shadow the whole logo casts (less what
+    // the red panel already casts beneath it).
+    const int w = kBodyW + 14, h = kBodyH + 14;
+    Canvas c(w, h);
     cairo_t* cr = c.cr();
-    // The bar under the frame is square: outside the rounded corners the
-    // frame carries the intro's backdrop colour, so the corners stay round.
-    cairo_rectangle(cr, 0, 0, 529, 100);
-    RoundRect(cr, 0, 0, 529, 100, radius + 3);
+    cairo_surface_flush(c.surface());
+    uint32_t* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(c.surface()));
+    const int stride = cairo_image_surface_get_stride(c.surface()) / 4;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x < kBodyW && y < kBodyH) continue;  // the corners come below
+        const double s = AlphaAt(*whole, kBodyX + x, kTop + y);
+        const double r = AlphaAt(*red, kBodyX + x, kTop + y);
+        const double f = r < 1 ? std::clamp((s - r) / (1 - r), 0.0, 1.0) : 0;
+        px[y * stride + x] = uint32_t(std::lround(f * 255)) << 24;
+      }
+    cairo_surface_mark_dirty(c.surface());
+    // corners: the backdrop, darkened where the shadow falls
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, kBodyW, kBodyH);
+    RoundRect(cr, 0, 0, kBodyW, kBodyH, kRadius + 3);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    Set(cr, Hex(0xb4c8dc));
-    cairo_fill(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    RoundRect(cr, 3, 3, 523, 94, radius);
+    cairo_clip(cr);
+    Set(cr, kBackdrop);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, whole->surface(), kShadowX - kBodyX, kShadowY - kTop);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    // gloss over the body
+    RoundRect(cr, 3, 3, kBodyW - 6, kBodyH - 6, kRadius);
+    FillLinear(cr, 0, 3, 0, kBodyH - 3,
+               {{0, {1, 1, 1}, 0.26},
+                {0.45, {1, 1, 1}, 0.0},
+                {0.55, {0, 0, 0}, 0.0},
+                {1, {0, 0, 0}, 0.2}});
+    RoundRect(cr, 3, 3, kBodyW - 6, kBodyH - 6, kRadius);
     Stroke(cr, {1, 1, 1}, 6);
     SavePng(c, "gfx/logo/biala ramka.png");
   }
   TextPicture("gfx/logo/tagline.png", 529, 34, {"playful games for everyone"}, 26, Hex(0x2a4a8a),
               {1, 1, 1});
-  // Left edges from the game, glyph centres chosen here.
+
+  // The name on one baseline, evenly spaced and ending inside the white
+  // border: the places of o, r and a fix the spacing, the rest follows it
+  // to the left, and the mark fills the red panel's start.
   const struct {
     char ch;
-    int left, centre;
-  } letters[] = {{'k', 262, 302}, {'e', 342, 382}, {'l', 422, 462}, {'v', 502, 542},
-                 {'o', 622, 645}, {'r', 662, 701}, {'a', 742, 0}};
-  for (const auto& l : letters) {
-    const std::string s(1, l.ch);
-    double advance;
-    {
-      Canvas probe(8, 8);
-      UseFont(probe.cr(), 64);
-      advance = TextWidth(probe.cr(), s);
-    }
-    // The last letter goes as far left as its outline allows.
-    const double cx = l.centre ? l.centre - l.left : advance / 2 + 6;
-    const int w = int(std::ceil(std::max(2 * cx, cx + advance / 2 + 8)));
-    Canvas c(w, 66);
-    FancyText(c.cr(), s, cx, 52, 64, {1, 1, 1}, Hex(0x1a1a3a), 3.5);
-    SavePng(c, "gfx/logo/" + s + ".png");
+    int left, top;
+  } letters[] = {{'k', 262, 330}, {'e', 342, 330}, {'l', 422, 330}, {'v', 502, 330},
+                 {'o', 622, 315}, {'r', 662, 315}, {'a', 742, 315}};
+  const double px = 50, outline = 3, baseline = 371;
+  const double rightLimit = kBodyX + kBodyW - 6 - 4;  // inside the border, with air
+  const double shadowDx = px * 0.05, shadowDy = px * 0.07;
+  Canvas probe(8, 8);
+  UseFont(probe.cr(), px);
+  cairo_text_extents_t ink[7];
+  for (int i = 0; i < 7; ++i) {
+    const char s[2] = {letters[i].ch, 0};
+    cairo_text_extents(probe.cr(), s, &ink[i]);
+  }
+  double inkLeft[7];
+  inkLeft[6] = letters[6].left + outline + 1;
+  if (inkLeft[6] + ink[6].width + outline + shadowDx > rightLimit)
+    throw std::runtime_error("the logo's last letter runs over its frame");
+  // o, r, a in the room between o's place and a's; k e l v a touch wider,
+  // so the bar's edge falls between l and v.
+  const double tight =
+      std::floor((inkLeft[6] - (letters[4].left + outline + 1) - ink[5].width - ink[4].width) / 2);
+  const double wide = tight + 4;
+  inkLeft[5] = inkLeft[6] - tight - ink[5].width;
+  inkLeft[4] = inkLeft[5] - tight - ink[4].width;
+  for (int i = 3; i >= 0; --i) inkLeft[i] = inkLeft[i + 1] - wide - ink[i].width;
+  for (int i = 0; i < 7; ++i) {
+    const auto& l = letters[i];
+    if (inkLeft[i] - outline < l.left) throw std::runtime_error("a logo letter left of its place");
+    const double right = inkLeft[i] + ink[i].width + outline + shadowDx + 2;
+    Canvas c(int(std::ceil(right - l.left)), int(std::ceil(baseline + shadowDy + 8 - l.top)));
+    const double originX = inkLeft[i] - ink[i].x_bearing - l.left;
+    const char s[2] = {l.ch, 0};
+    FancyText(c.cr(), s, originX + ink[i].x_advance / 2, baseline - l.top, px, {1, 1, 1},
+              Hex(0x1a1a3a), outline);
+    SavePng(c, std::string("gfx/logo/") + l.ch + ".png");
   }
 }
 
@@ -634,6 +788,7 @@ void WriteShovelCursor() {
 
 void AddUiJobs(std::vector<Job>& jobs) {
   jobs.push_back(WriteButtons);
+  jobs.push_back(WriteTab);
   jobs.push_back(WriteVote);
   jobs.push_back(WriteShovelButton);
   jobs.push_back(WriteActionButtons);

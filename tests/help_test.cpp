@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +95,48 @@ TEST_F(HelpTest, LinesAreDrawnInTheirOrderAndPlacesInBothEditions) {
     plat::GetColor(r, g, b);
     EXPECT_EQ(r + g + b, 3 * 255);
     EXPECT_EQ(plat::GetFont(), h.font);
+  }
+}
+
+// The longest line (the other edition's one-line shovel help) and all the
+// others end with room to spare before the board's right border.
+TEST_F(HelpTest, EveryLineEndsInsideTheBoardInBothEditions) {
+  for (Edition edition : {Edition::Floravia, Edition::Alt}) {
+    SCOPED_TRACE(edition == Edition::Alt ? "floravia-alt" : "floravia");
+    gEdition = edition;
+    THelp h;
+    plat::Cls();
+    DrawDialogFrame(180, 165, 32, 6);
+    const plat::PixmapRef board = Frame();
+    plat::Cls();
+    h.Draw();
+    const plat::PixmapRef drawn = Frame();
+    ASSERT_TRUE(board && drawn);
+
+    // The border's inner edge: the first pixel right of the text area that
+    // is not the board's flat inside.
+    const int row = 340;
+    const std::uint8_t* inside = board->At(700, row);
+    int border = 700;
+    while (border < 1000) {
+      const std::uint8_t* p = board->At(border, row);
+      if (std::abs(p[0] - inside[0]) + std::abs(p[1] - inside[1]) + std::abs(p[2] - inside[2]) > 12)
+        break;
+      ++border;
+    }
+    ASSERT_GT(border, 780);
+    ASSERT_LT(border, 820);
+
+    // The text's rightmost pixel, shadows included.
+    int right = -1;
+    for (int y = 220; y < 440; ++y) {
+      for (int x = 240; x < 840; ++x) {
+        if (std::memcmp(board->At(x, y), drawn->At(x, y), 3) != 0) right = std::max(right, x);
+      }
+    }
+    ASSERT_GT(right, 600);
+    EXPECT_LE(right, border - 8) << "text reaches x " << right << ", the border starts at "
+                                 << border;
   }
 }
 

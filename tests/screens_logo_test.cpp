@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/cursor.h"
+#include "common/globals.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "screens/logo.h"
 #include "screens_fixture.h"
+#include "support/paths.h"
 #include "support/screen.h"
 
 namespace {
@@ -284,6 +288,75 @@ TEST_F(IntroRun, CloseRequestIsLeftToTheTitleScreen) {
   });
   EXPECT_EQ(presented, 5);
   EXPECT_TRUE(plat::AppTerminate());
+}
+
+// The game's own pictures, assembled as the last stage shows them.
+class IntroPictures : public screenstest::ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    oldBundle_ = bundleDir;
+    bundleDir = TestResourceDir();
+  }
+  void TearDown() override {
+    bundleDir = oldBundle_;
+    ScreensTest::TearDown();
+  }
+  static plat::PixmapRef Assembled(TLogo& logo) {
+    logo.stage = 7;
+    logo.timer.reset();
+    plat::SetClsColor(kClear.r, kClear.g, kClear.b);
+    plat::Cls();
+    logo.Draw();
+    return plat::GrabPixmap(0, 0, plat::kScreenWidth, plat::kScreenHeight);
+  }
+
+ private:
+  std::string oldBundle_;
+};
+
+// Each letter's footprint is what it changes on the logo without letters:
+// all seven end on one line, and the last stays inside the white border.
+TEST_F(IntroPictures, NameStandsOnOneLineInsideTheFrame) {
+  TLogo logo;
+  const std::array<plat::ImageRef, 7> letters = logo.letters;
+  logo.letters = {};
+  const plat::PixmapRef bare = Assembled(logo);
+  ASSERT_TRUE(bare);
+
+  // The border's inner edge on the right, at the body's middle row.
+  int border = 745;
+  while (border < 800) {
+    const std::uint8_t* p = bare->At(border, 350);
+    if (p[0] > 235 && p[1] > 235 && p[2] > 235) break;
+    ++border;
+  }
+  ASSERT_LT(border, 790);
+
+  struct Box {
+    int left = 9999, right = -1, bottom = -1;
+  };
+  std::array<Box, 7> boxes;
+  for (int i = 0; i < 7; ++i) {
+    logo.letters = {};
+    logo.letters[i] = letters[i];
+    const plat::PixmapRef drawn = Assembled(logo);
+    for (int y = 250; y < 420; ++y) {
+      for (int x = 240; x < 800; ++x) {
+        if (std::memcmp(bare->At(x, y), drawn->At(x, y), 3) == 0) continue;
+        boxes[i].left = std::min(boxes[i].left, x);
+        boxes[i].right = std::max(boxes[i].right, x);
+        boxes[i].bottom = std::max(boxes[i].bottom, y);
+      }
+    }
+    ASSERT_GE(boxes[i].right, 0) << "letter " << i << " draws nothing";
+  }
+  for (int i = 1; i < 7; ++i) {
+    EXPECT_NEAR(boxes[i].bottom, boxes[0].bottom, 2) << "letter " << i;
+    EXPECT_LT(boxes[i - 1].right, boxes[i].left) << "letters " << i - 1 << " and " << i;
+  }
+  EXPECT_LE(boxes[6].right, border - 2)
+      << "the last letter reaches x " << boxes[6].right << ", the border starts at " << border;
 }
 
 }  // namespace
