@@ -99,6 +99,31 @@ void JpegProgress(j_common_ptr cinfo) {
   }
 }
 
+// The scans a JPEG holds, counted by walking its segments without decoding
+// anything: a file of thousands of scans is refused before the decoder sets
+// up its buffers for the whole picture, which on a big one costs more than
+// the scans themselves. Entropy-coded bytes never hold a marker (0xFF is
+// stuffed), so they are stepped over a byte at a time.
+int CountJpegScans(const std::uint8_t* d, size_t n) {
+  int scans = 0;
+  size_t i = 2;
+  while (i + 1 < n) {
+    if (d[i] != 0xFF || d[i + 1] == 0xFF) {
+      ++i;
+      continue;
+    }
+    const std::uint8_t m = d[i + 1];
+    if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // stuffing, TEM, restarts
+      i += 2;
+      continue;
+    }
+    if (m == 0xD9 || i + 3 >= n) break;  // end of image
+    if (m == 0xDA) ++scans;
+    i += 2 + (size_t(d[i + 2]) << 8 | d[i + 3]);
+  }
+  return scans;
+}
+
 }  // namespace
 
 PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
@@ -155,6 +180,7 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
 
 PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
+  if (CountJpegScans(data, size) > kMaxJpegScans) return nullptr;
   jpeg_decompress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);

@@ -226,6 +226,18 @@ std::string GreyJpeg(int scans) {
   return bytes;
 }
 
+// A comment segment right after the start marker, its bytes all scan markers:
+// they are the comment's, not scans.
+std::string WithMarkerComment(const std::string& jpg, int markers) {
+  std::string body;
+  for (int i = 0; i < markers; ++i) body += "\xFF\xDA";
+  const size_t len = body.size() + 2;
+  std::string seg = "\xFF\xFE";
+  seg += static_cast<char>(len >> 8);
+  seg += static_cast<char>(len & 0xFF);
+  return jpg.substr(0, 2) + seg + body + jpg.substr(2);
+}
+
 // Each scan walks the whole picture again: thousands of them stall the
 // decoder, and on the biggest pictures a few dozen already cost.
 TEST(HostilePictures, ProgressiveJpegsHaveAScanLimit) {
@@ -241,6 +253,7 @@ TEST(HostilePictures, ProgressiveJpegsHaveAScanLimit) {
       {"101 scans", GreyJpeg(101), false},
       {"694 scans", GreyJpeg(694), false},
       {"10,000 scans", testsupport::WithRepeatedScan(GreyJpeg(-1), 10000), false},
+      {"scan markers inside a comment", WithMarkerComment(GreyJpeg(-1), 500), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
