@@ -770,14 +770,18 @@ class Ground {
     FillRadial(cr, -0.2, -0.25, 0.05, 0, 0, 1.05,
                {{0, Sunlit(tone, 0.07)}, {0.7, tone}, {1, Shaded(tone, 0.08)}});
     cairo_restore(cr);
-    // crumbs of the same ground just off the rim
+    // crumbs of the same ground just off the rim, laid on together so where
+    // they overlap they stay too faint to count as solid: the tile is its
+    // own collision mask
+    Canvas crumbs(c_.w(), c_.h());
     for (int i = 0; i < int((w + h) / 6); ++i) {
       double a = rng.Uni() * 2 * kPi, d = rng.Range(0.97, 1.06);
       double x = w / 2 + std::cos(a) * w * fx * d, y = h / 2 + std::sin(a) * h * fy * d;
-      Ellipse(cr, x, y, rng.Range(0.8, 1.8), rng.Range(0.6, 1.3), a);
-      Set(cr, Shaded(tone, 0.08));
-      cairo_fill(cr);
+      Ellipse(crumbs.cr(), x, y, rng.Range(0.8, 1.8), rng.Range(0.6, 1.3), a);
+      Set(crumbs.cr(), Shaded(tone, 0.08));
+      cairo_fill(crumbs.cr());
     }
+    c_.Blit(crumbs, 0, 0, 1, 1, 0.45);
     Blur(c_.surface(), 1, 1);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
     // soft mottling
