@@ -1,6 +1,7 @@
 #include "garden_art.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "paint.h"
 
@@ -64,49 +65,109 @@ void Tuft(cairo_t* cr, double cx, double by, double wdt, double hgt, Rng& rng) {
   }
 }
 
-// Leafy mass: a shaded silhouette, lit clumps on top of it, and small
-// leaves picked out in light and shade so it reads as foliage.
+// Leafy mass, painted the way the gnomes and fountains are: clumps with
+// soft scalloped rims (so the crown's outline is a run of leafy bumps, not a
+// polygon), each lit from the top left, the upper ones casting a soft
+// shadow on those below, with single leaves picked out along their edges.
 void Foliage(cairo_t* cr, double cx, double cy, double rx, double ry, const Rgb& leaf, Rng& rng,
              int clusters) {
-  BlobPath(cr, cx, cy, rx, ry, 14, 0.12, rng);
-  Set(cr, leaf.Dark(0.32));
-  cairo_fill_preserve(cr);
-  Outline(cr, leaf.Dark(0.6), std::max(1.0, rx * 0.025));
   struct C {
-    double x, y, r;
+    double x, y, r, phase;
+    int bumps;
   };
+  const double rmin = std::min(rx, ry);
   std::vector<C> cs;
-  for (int i = 0; i < clusters + clusters / 2; ++i) {
-    double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.72;
-    double r = std::min(rx, ry) * rng.Range(0.24, 0.38);
-    cs.push_back({cx + std::cos(a) * rx * d, cy + std::sin(a) * ry * d, r});
+  auto add = [&](double x, double y, double r) {
+    cs.push_back({x, y, r, rng.Uni() * kPi, std::max(7, int(r * 0.4) + rng.Int(3))});
+  };
+  // a ring of clumps along the rim keeps the outline bumpy, on a gently
+  // lobed round so no two crowns share one shape
+  double edge = rmin * 0.4;
+  int ring = std::max(7, int(kPi * (rx + ry) / (edge * 1.45)));
+  double p2 = rng.Uni() * 2 * kPi, p3 = rng.Uni() * 2 * kPi;
+  for (int i = 0; i < ring; ++i) {
+    double a = 2 * kPi * (i + rng.Range(-0.25, 0.25)) / ring;
+    double lobe = 1 + 0.05 * std::sin(2 * a + p2) + 0.05 * std::sin(3 * a + p3);
+    double r = edge * rng.Range(0.75, 1.2);
+    add(cx + std::cos(a) * (rx * lobe - r * 0.95), cy + std::sin(a) * (ry * lobe - r * 0.95), r);
   }
+  for (int i = 0; i < clusters / 2; ++i) {
+    double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.5;
+    add(cx + std::cos(a) * rx * d, cy + std::sin(a) * ry * d, rmin * rng.Range(0.4, 0.52));
+  }
+  // the lower clumps first: those above overlap them and shade them
   std::sort(cs.begin(), cs.end(), [](const C& a, const C& b) { return a.y > b.y; });
-  for (auto& c : cs) {
-    BlobPath(cr, c.x, c.y, c.r, c.r * 0.9, 9, 0.2, rng);
-    double up = (cy + ry - c.y) / (2 * ry);  // higher clumps catch more light
-    Rgb tone = leaf.Mix(leaf.Light(0.35), up);
-    FillLit(cr, c.x, c.y, c.r, tone, true);
-    Outline(cr, leaf.Dark(0.45), std::max(0.6, c.r * 0.04), 0.4);
-    // small leaves along the clump's lit top
-    int n = std::max(3, int(c.r / 2.5));
+  auto clump = [&](const C& c, double grow) {
+    ScallopPath(cr, c.x, c.y, c.r + grow, c.bumps, c.phase, 0.14);
+  };
+  const double ow = std::max(0.9, rmin * 0.024);
+  // the outline: every clump's rim stroked wide, then the mass filled over
+  // it, so only the outer edge stays
+  for (const C& c : cs) clump(c, 0);
+  Stroke(cr, Shaded(leaf, 0.7), ow * 2, 0.85);
+  for (const C& c : cs) clump(c, 0);
+  cairo_path_t* mass = cairo_copy_path(cr);
+  Set(cr, Shaded(leaf, 0.45));
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, mass);
+  cairo_clip(cr);
+  for (const C& c : cs) {
+    // top left catches the sun, bottom right sits in shade
+    double lit = std::clamp(0.55 - 0.55 * (c.y - cy) / ry - 0.3 * (c.x - cx) / rx, 0.0, 1.0);
+    Rgb tone = lit > 0.5 ? Sunlit(leaf, (lit - 0.5) * 0.7) : Shaded(leaf, (0.5 - lit) * 0.6);
+    // soft shadow on what lies below
+    cairo_new_path(cr);
+    cairo_arc(cr, c.x + c.r * 0.1, c.y + c.r * 0.3, c.r * 1.3, 0, 2 * kPi);
+    FillRadial(cr, c.x + c.r * 0.1, c.y + c.r * 0.3, c.r * 0.7, c.x + c.r * 0.1, c.y + c.r * 0.3,
+               c.r * 1.3, {{0, Shaded(leaf, 0.7), 0.4}, {1, Shaded(leaf, 0.7), 0.0}});
+    clump(c, 0);
+    FillRadial(cr, c.x - c.r * 0.35, c.y - c.r * 0.45, c.r * 0.1, c.x, c.y, c.r * 1.1,
+               {{0, Sunlit(tone, 0.3)}, {0.55, tone}, {1, Shaded(tone, 0.22)}});
+    // single leaves picked out: bright along the lit rim, dark in the shade
+    int n = std::max(4, int(c.r / 1.8));
     for (int k = 0; k < n; ++k) {
-      double a = kPi * rng.Range(1.05, 1.95), d = c.r * rng.Range(0.45, 0.85);
-      double lx = c.x + std::cos(a) * d, ly = c.y + std::sin(a) * d;
-      Ellipse(cr, lx, ly, std::max(1.2, c.r * 0.2), std::max(0.7, c.r * 0.1),
-              a + rng.Range(-0.5, 0.5));
-      Set(cr, tone.Light(rng.Range(0.2, 0.45)), 0.75);
+      double a = kPi * rng.Range(0.95, 1.85), d = c.r * rng.Range(0.55, 0.88);
+      double len = std::max(2.4, c.r * rng.Range(0.22, 0.32));
+      AlmondPath(cr, c.x + std::cos(a) * d, c.y + std::sin(a) * d, len, len * 0.42,
+                 a + kPi / 2 + rng.Range(-0.5, 0.5));
+      Set(cr, Sunlit(tone, rng.Range(0.35, 0.6)), 0.75);
+      cairo_fill(cr);
+    }
+    for (int k = 0; k < n / 2; ++k) {
+      double a = kPi * rng.Range(0.15, 0.85), d = c.r * rng.Range(0.45, 0.8);
+      double len = std::max(2.4, c.r * rng.Range(0.2, 0.3));
+      AlmondPath(cr, c.x + std::cos(a) * d, c.y + std::sin(a) * d, len, len * 0.42,
+                 a + kPi / 2 + rng.Range(-0.5, 0.5));
+      Set(cr, Shaded(tone, 0.4), 0.4);
       cairo_fill(cr);
     }
   }
-  // sun-lit specks
-  for (int i = 0; i < clusters * 2; ++i) {
-    double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.8;
-    double x = cx + std::cos(a) * rx * d - rx * 0.15, y = cy + std::sin(a) * ry * d - ry * 0.2;
-    Ellipse(cr, x, y, rx * 0.04, ry * 0.03);
-    Set(cr, leaf.Light(0.6), 0.55);
-    cairo_fill(cr);
+  // the whole crown rounds away into shade at the bottom
+  cairo_new_path(cr);
+  cairo_append_path(cr, mass);
+  FillLinear(cr, cx - rx * 0.4, cy - ry, cx + rx * 0.3, cy + ry,
+             {{0, Sunlit(leaf, 0.5), 0.12}, {0.5, leaf, 0.0}, {1, Shaded(leaf, 0.8), 0.3}});
+  cairo_restore(cr);
+  cairo_path_destroy(mass);
+}
+
+// A small five-petalled flower for bushes and blossoming crowns: shaded
+// petals with a fine rim round a lit centre.
+void Floret(cairo_t* cr, double x, double y, double r, const Rgb& petal, const Rgb& centre,
+            Rng& rng) {
+  double turn = rng.Uni() * kPi;
+  for (int p = 0; p < 5; ++p) {
+    double a = turn + p * 2 * kPi / 5;
+    double px = x + std::cos(a) * r * 0.55, py = y + std::sin(a) * r * 0.55;
+    Ellipse(cr, px, py, r * 0.55, r * 0.42, a);
+    FillRadial(cr, x - r * 0.3, y - r * 0.4, r * 0.1, x, y, r * 1.2,
+               {{0, Sunlit(petal, 0.3)}, {0.6, petal}, {1, Shaded(petal, 0.2)}}, true);
+    Stroke(cr, Shaded(petal, 0.5), std::max(0.5, r * 0.09), 0.55);
   }
+  Ellipse(cr, x, y, r * 0.32, r * 0.32);
+  FillLit(cr, x, y, r * 0.32, centre);
 }
 
 void Trunk(cairo_t* cr, double cx, double by, double top, double wdt, const Rgb& bark) {
@@ -131,28 +192,77 @@ void PaintTree(cairo_t* cr, double w, double h, Rng& rng, TreeStyle style, const
   double tw = w * (style == TreeStyle::Conifer ? 0.08 : 0.09);
   if (style == TreeStyle::Conifer) {
     Trunk(cr, cx, by, h * 0.7, tw, bark);
-    int tiers = 4;
+    // tiers of drooping boughs with soft rounded tips, lit from the left;
+    // each tier shades the top of the one below it
+    const int tiers = 4;
+    struct Tier {
+      double top, ty, half;
+      std::vector<double> dip;  // how far each bough tip hangs
+    };
+    std::vector<Tier> ts;
     for (int t = 0; t < tiers; ++t) {
-      double f = double(t) / (tiers - 1);
       double ty = h * (0.78 - 0.2 * t), half = w * (0.48 - 0.1 * t);
-      double top = ty - h * 0.36;
+      Tier tier{std::max(h * 0.015, ty - h * 0.34), ty, half, {}};
+      int n = std::max(3, int(half * 2 / std::max(8.0, w * 0.13)));
+      for (int i = 0; i < n; ++i) tier.dip.push_back(h * rng.Range(0.02, 0.035));
+      ts.push_back(tier);
+    }
+    auto tierPath = [&](const Tier& t, double dy) {
+      double top = t.top + dy, ty = t.ty + dy, hh = ty - top;
       cairo_new_path(cr);
       cairo_move_to(cr, cx, top);
-      int zig = 7;
-      for (int i = 0; i <= zig; ++i) {
-        double x = cx + half * (double(i) / zig), y = top + (ty - top) * (double(i) / zig);
-        cairo_line_to(cr, x + rng.Range(-1, 1), y + (i % 2 ? h * 0.02 : 0));
+      cairo_curve_to(cr, cx + t.half * 0.2, top + hh * 0.5, cx + t.half * 0.75, ty - hh * 0.12,
+                     cx + t.half, ty);
+      int n = int(t.dip.size());
+      for (int i = 0; i < n; ++i) {  // bough tips from right to left
+        double x0 = cx + t.half * (1 - 2.0 * i / n), x1 = cx + t.half * (1 - 2.0 * (i + 1) / n);
+        auto rim = [&](double x) {
+          double u = (x - cx) / t.half;
+          return ty + h * 0.04 * (1 - u * u);
+        };
+        cairo_curve_to(cr, x0 - (x0 - x1) * 0.1, rim(x0) + t.dip[i], x1 + (x0 - x1) * 0.3,
+                       rim(x1) + t.dip[i], x1, rim(x1));
       }
-      cairo_curve_to(cr, cx + half * 0.5, ty + h * 0.05, cx - half * 0.5, ty + h * 0.05, cx - half,
-                     ty);
-      for (int i = zig; i >= 0; --i) {
-        double x = cx - half * (double(i) / zig), y = top + (ty - top) * (double(i) / zig);
-        cairo_line_to(cr, x + rng.Range(-1, 1), y + (i % 2 ? h * 0.02 : 0));
-      }
+      cairo_curve_to(cr, cx - t.half * 0.75, ty - hh * 0.12, cx - t.half * 0.2, top + hh * 0.5, cx,
+                     top);
       cairo_close_path(cr);
-      FillLinear(cr, cx - half, 0, cx + half, 0,
-                 {{0, leaf.Light(0.25 + 0.1 * f)}, {0.55, leaf}, {1, leaf.Dark(0.4)}}, true);
-      Outline(cr, leaf.Dark(0.6), 1.2);
+    };
+    const double ow = std::max(0.9, w * 0.011);
+    for (int t = 0; t < tiers; ++t) {
+      const Tier& tier = ts[t];
+      double f = double(t) / (tiers - 1);
+      if (t > 0) {
+        cairo_save(cr);
+        tierPath(ts[t - 1], 0);
+        cairo_clip(cr);
+        tierPath(tier, h * 0.03);
+        Set(cr, Shaded(leaf, 0.8), 0.4);
+        cairo_fill(cr);
+        cairo_restore(cr);
+      }
+      tierPath(tier, 0);
+      FillLinear(cr, cx - tier.half, 0, cx + tier.half, 0,
+                 {{0, Sunlit(leaf, 0.22 + 0.08 * f)}, {0.5, leaf}, {1, Shaded(leaf, 0.4)}}, true);
+      cairo_path_t* body = cairo_copy_path(cr);
+      Outline(cr, Shaded(leaf, 0.7), ow, 0.85);
+      // needles: short strokes fanning down the boughs
+      cairo_save(cr);
+      cairo_append_path(cr, body);
+      cairo_clip(cr);
+      int needles = int(tier.half * 0.7);
+      for (int i = 0; i < needles; ++i) {
+        double u = rng.Range(-0.95, 0.95);
+        double y = tier.ty - (tier.ty - tier.top) * rng.Range(0.0, 0.75) * (1 - std::abs(u) * 0.6);
+        double x = cx + u * tier.half * (y - tier.top) / (tier.ty - tier.top);
+        double len = std::max(2.5, h * 0.03);
+        double out = (u < 0 ? -1 : 1) * (0.35 + std::abs(u) * 0.5);
+        cairo_move_to(cr, x - out * len * 0.3, y - len * 0.6);
+        cairo_line_to(cr, x + out * len * 0.5, y + len * 0.2);
+        Rgb tone = u < 0 ? Sunlit(leaf, 0.45) : Shaded(leaf, 0.45);
+        Stroke(cr, tone, std::max(0.8, w * 0.01), u < 0 ? 0.55 : 0.4);
+      }
+      cairo_restore(cr);
+      cairo_path_destroy(body);
     }
     Tuft(cr, cx, by, w * 0.4, h * 0.06, rng);
     return;
@@ -178,15 +288,33 @@ void PaintTree(cairo_t* cr, double w, double h, Rng& rng, TreeStyle style, const
   }
   Foliage(cr, cx, crownY, rx, ry, leaf, rng, 16);
   if (style == TreeStyle::Weeping) {
+    // hanging twigs, each a string of narrow leaves
     for (int i = 0; i < 22; ++i) {
       double x = cx + rng.Range(-rx * 0.9, rx * 0.9);
       double y0 = crownY + rng.Range(-ry * 0.2, ry * 0.4);
       double len = rng.Range(ry * 0.5, ry * 0.95);
+      double x3 = x + rng.Range(-3, 3);
+      auto at = [&](double t, double& px, double& py) {
+        double u = 1 - t;
+        px = u * u * u * x + 3 * u * u * t * (x + 2) + 3 * u * t * t * (x - 2) + t * t * t * x3;
+        py = y0 + len * (3 * u * u * t * 0.4 + 3 * u * t * t * 0.7 + t * t * t);
+      };
       cairo_new_path(cr);
       cairo_move_to(cr, x, y0);
-      cairo_curve_to(cr, x + 2, y0 + len * 0.4, x - 2, y0 + len * 0.7, x + rng.Range(-3, 3),
-                     y0 + len);
-      Outline(cr, leaf.Light(rng.Range(0, 0.3)), std::max(1.5, w * 0.018), 0.9);
+      cairo_curve_to(cr, x + 2, y0 + len * 0.4, x - 2, y0 + len * 0.7, x3, y0 + len);
+      Outline(cr, Shaded(leaf, 0.35), std::max(0.8, w * 0.007), 0.7);
+      int n = std::max(4, int(len / std::max(2.5, w * 0.022)));
+      double leafLen = std::max(3.0, w * 0.04);
+      for (int k = 0; k <= n; ++k) {
+        double t = double(k) / n, px, py;
+        at(t, px, py);
+        double side = k % 2 ? 1 : -1;
+        AlmondPath(cr, px + side * leafLen * 0.3, py + leafLen * 0.2, leafLen, leafLen * 0.36,
+                   kPi / 2 - side * rng.Range(0.3, 0.7));
+        Rgb tone = t < 0.5 ? Sunlit(leaf, 0.3 * (0.5 - t)) : Shaded(leaf, 0.35 * (t - 0.5));
+        Set(cr, k % 2 ? tone : Sunlit(tone, 0.15), 0.95);
+        cairo_fill(cr);
+      }
     }
   }
   if (style == TreeStyle::Blossom || style == TreeStyle::Fruit) {
@@ -195,16 +323,8 @@ void PaintTree(cairo_t* cr, double w, double h, Rng& rng, TreeStyle style, const
       double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.85;
       double x = cx + std::cos(a) * rx * d, y = crownY + std::sin(a) * ry * d;
       if (style == TreeStyle::Blossom) {
-        double r = w * rng.Range(0.018, 0.03);
-        for (int p = 0; p < 5; ++p) {
-          double pa = p * 2 * kPi / 5;
-          Ellipse(cr, x + std::cos(pa) * r, y + std::sin(pa) * r, r, r);
-          Set(cr, Hex(0xffc4dc).Mix(Hex(0xffffff), rng.Uni() * 0.5));
-          cairo_fill(cr);
-        }
-        Ellipse(cr, x, y, r * 0.6, r * 0.6);
-        Set(cr, Hex(0xf06a9a));
-        cairo_fill(cr);
+        double r = w * rng.Range(0.035, 0.05);
+        Floret(cr, x, y, r, Hex(0xffb8d4).Mix(Hex(0xffffff), rng.Uni() * 0.5), Hex(0xf06a9a), rng);
       } else {
         double r = w * 0.04;
         Ellipse(cr, x, y, r, r);
@@ -226,16 +346,8 @@ void PaintBush(cairo_t* cr, double w, double h, Rng& rng, const Rgb& leaf, const
   for (int i = 0; i < bloomCount && bloom; ++i) {
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.8;
     double x = cx + std::cos(a) * w * 0.4 * d, y = h * 0.52 + std::sin(a) * h * 0.33 * d;
-    double r = std::max(2.0, w * rng.Range(0.03, 0.05));
-    for (int p = 0; p < 5; ++p) {
-      double pa = p * 2 * kPi / 5 + rng.Uni();
-      Ellipse(cr, x + std::cos(pa) * r * 0.8, y + std::sin(pa) * r * 0.8, r * 0.75, r * 0.75);
-      Set(cr, bloom->Mix({1, 1, 1}, rng.Uni() * 0.3));
-      cairo_fill(cr);
-    }
-    Ellipse(cr, x, y, r * 0.45, r * 0.45);
-    Set(cr, Hex(0xffe066));
-    cairo_fill(cr);
+    double r = std::max(2.5, w * rng.Range(0.045, 0.065));
+    Floret(cr, x, y, r, bloom->Mix({1, 1, 1}, rng.Uni() * 0.25), Hex(0xffd23a), rng);
   }
   Tuft(cr, cx, h - 2, w * 0.7, h * 0.1, rng);
 }
@@ -639,44 +751,202 @@ void PaintFountain(cairo_t* cr, double w, double h, Rng& rng, int style) {
   }
 }
 
+namespace {
+
+// A patch of bare ground: a blob with a soft, slightly crumbly rim, a touch
+// lighter where feet wear it in the middle, mottled and strewn with grit.
+// The rim keeps the patch's own colour, so tiles laid overlapping run into
+// one path without seams. Details go on with the ATOP operator so they stay
+// inside the rim and fade with it.
+class Ground {
+ public:
+  Ground(double w, double h, Rng& rng, const Rgb& tone, double fx, double fy)
+      : c_(int(std::ceil(w)), int(std::ceil(h))), w_(w), h_(h), tone_(tone), rng_(rng) {
+    cairo_t* cr = c_.cr();
+    BlobPath(cr, w / 2, h / 2, w * fx, h * fy, 16, 0.07, rng);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w * fx, h * fy);
+    FillRadial(cr, -0.2, -0.25, 0.05, 0, 0, 1.05,
+               {{0, Sunlit(tone, 0.07)}, {0.7, tone}, {1, Shaded(tone, 0.08)}});
+    cairo_restore(cr);
+    // crumbs of the same ground just off the rim, laid on together so where
+    // they overlap they stay too faint to count as solid: the tile is its
+    // own collision mask
+    Canvas crumbs(c_.w(), c_.h());
+    for (int i = 0; i < int((w + h) / 6); ++i) {
+      double a = rng.Uni() * 2 * kPi, d = rng.Range(0.97, 1.06);
+      double x = w / 2 + std::cos(a) * w * fx * d, y = h / 2 + std::sin(a) * h * fy * d;
+      Ellipse(crumbs.cr(), x, y, rng.Range(0.8, 1.8), rng.Range(0.6, 1.3), a);
+      Set(crumbs.cr(), Shaded(tone, 0.08));
+      cairo_fill(crumbs.cr());
+    }
+    c_.Blit(crumbs, 0, 0, 1, 1, 0.45);
+    Blur(c_.surface(), 1, 1);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    // soft mottling
+    for (int i = 0; i < int(w * h / 120) + 6; ++i) {
+      double x = rng.Range(0, w), y = rng.Range(0, h), r = std::min(w, h) * rng.Range(0.08, 0.2);
+      Rgb m = rng.Uni() < 0.5 ? Sunlit(tone, 0.25) : Shaded(tone, 0.2);
+      cairo_new_path(cr);
+      cairo_arc(cr, x, y, r, 0, 2 * kPi);
+      FillRadial(cr, x, y, 0, x, y, r, {{0, m, 0.35}, {1, m, 0.0}});
+    }
+  }
+  // Grains of grit, each lit on top with a speck of shade below.
+  void Grit(int n, double rMin, double rMax) {
+    cairo_t* cr = c_.cr();
+    for (int i = 0; i < n; ++i) {
+      double a = rng_.Uni() * 2 * kPi, d = std::sqrt(rng_.Uni()) * 0.9;
+      double x = w_ / 2 + std::cos(a) * w_ * 0.46 * d, y = h_ / 2 + std::sin(a) * h_ * 0.44 * d;
+      double r = rng_.Range(rMin, rMax);
+      Rgb g = tone_.Mix(rng_.Uni() < 0.5 ? Hex(0xf4ecdc) : Hex(0x5a4a3a), rng_.Range(0.2, 0.5));
+      Ellipse(cr, x + r * 0.3, y + r * 0.4, r, r * 0.75);
+      Set(cr, Shaded(tone_, 0.5), 0.35);
+      cairo_fill(cr);
+      Ellipse(cr, x, y, r, r * 0.75);
+      FillLit(cr, x, y, r, g);
+    }
+  }
+  void PaintOn(cairo_t* dst) const {
+    cairo_save(dst);
+    cairo_set_source_surface(dst, c_.surface(), 0, 0);
+    cairo_paint(dst);
+    cairo_restore(dst);
+  }
+
+ private:
+  Canvas c_;
+  double w_, h_;
+  Rgb tone_;
+  Rng& rng_;
+};
+
+// A stone: a soft shadow where it meets the ground, a lit face (domed for
+// a pebble, nearly flat for a paving slab), a bright bevel up on the left
+// and a fine darker rim.
+void Stone(cairo_t* cr, double x, double y, double rx, double ry, int points, const Rgb& c,
+           Rng& rng, bool flat = false) {
+  double jitter = flat ? 0.13 : 0.1;
+  cairo_save(cr);
+  cairo_translate(cr, rx * 0.1 + 0.4, ry * 0.2 + 0.6);
+  BlobPath(cr, x, y, rx * 1.04, ry * 1.04, points, jitter, rng);
+  cairo_restore(cr);
+  Set(cr, Hex(0x1e1a12), flat ? 0.35 : 0.3);
+  cairo_fill(cr);
+  BlobPath(cr, x, y, rx, ry, points, jitter, rng);
+  cairo_path_t* body = cairo_copy_path(cr);
+  if (flat)
+    FillLinear(cr, x - rx, y - ry, x + rx, y + ry,
+               {{0, c.Light(0.15)}, {0.5, c}, {1, Shaded(c, 0.18)}});
+  else
+    FillRadial(cr, x - rx * 0.35, y - ry * 0.45, std::min(rx, ry) * 0.1, x, y,
+               std::max(rx, ry) * 1.15, {{0, c.Light(0.4)}, {0.55, c}, {1, Shaded(c, 0.3)}});
+  cairo_save(cr);
+  cairo_append_path(cr, body);
+  cairo_clip(cr);
+  if (flat)  // weathered speckles on the slab
+    for (int i = 0; i < int(rx * ry / 6); ++i) {
+      Ellipse(cr, x + rng.Range(-rx, rx), y + rng.Range(-ry, ry), rng.Range(0.4, 1.0),
+              rng.Range(0.3, 0.7));
+      Set(cr, rng.Uni() < 0.5 ? c.Light(0.3) : Shaded(c, 0.3), 0.45);
+      cairo_fill(cr);
+    }
+  // the bevel: the rim seen again a little lower and to the right, lit
+  cairo_translate(cr, rx * 0.06 + 0.3, ry * 0.1 + 0.4);
+  cairo_append_path(cr, body);
+  Stroke(cr, c.Light(0.55), std::max(0.8, std::min(rx, ry) * (flat ? 0.12 : 0.16)), 0.6);
+  cairo_restore(cr);
+  cairo_append_path(cr, body);
+  Stroke(cr, Shaded(c, 0.55), std::max(0.6, std::min(rx, ry) * 0.07), 0.65);
+  cairo_path_destroy(body);
+}
+
+}  // namespace
+
+void PaintStone(cairo_t* cr, double x, double y, double rx, double ry, const Rgb& c, Rng& rng) {
+  Stone(cr, x, y, rx, ry, 9, c, rng);
+}
+
+void PaintBed(cairo_t* cr, double w, double h, Rng& rng, double t0, double t1, double t2) {
+  auto top = [&](double x) {
+    return x < w / 2 ? t0 + (t1 - t0) * (x / (w / 2)) : t1 + (t2 - t1) * ((x - w / 2) / (w / 2));
+  };
+  // a bank of dark soil whose top follows the flowers' feet
+  const Rgb soil = Hex(0x6a4426);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 2, h - 2);
+  for (double x = 2; x <= w - 2; x += 2) cairo_line_to(cr, x, top(x) - 1.5 * std::sin(x * 0.35));
+  cairo_line_to(cr, w - 2, h - 2);
+  cairo_close_path(cr);
+  FillLinear(cr, 0, std::min({t0, t1, t2}), 0, h,
+             {{0, Sunlit(soil, 0.15)}, {1, Shaded(soil, 0.35)}}, true);
+  Stroke(cr, Shaded(soil, 0.5), 1, 0.5);
+  for (int i = 0; i < int(w * h / 30); ++i) {
+    double x = rng.Range(3, w - 3), y = rng.Range(top(x) + 2, h - 3);
+    Ellipse(cr, x, y, rng.Range(0.5, 1.2), rng.Range(0.4, 0.9));
+    Set(cr, rng.Uni() < 0.5 ? Sunlit(soil, 0.4) : Shaded(soil, 0.4), 0.6);
+    cairo_fill(cr);
+  }
+  // grass along the top of the bank
+  for (int i = 0; i < int(w / 2); ++i) {
+    double x = rng.Range(3, w - 3), by = top(x) + 3, hh = rng.Range(3, 7);
+    double lean = rng.Range(-2.5, 2.5);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x - 1.1, by);
+    QuadTo(cr, x + lean * 0.3, by - hh * 0.6, x + lean, by - hh);
+    QuadTo(cr, x + lean * 0.3 + 0.5, by - hh * 0.6, x + 1.1, by);
+    cairo_close_path(cr);
+    Set(cr, Hex(0x4f9a2c).Mix(Hex(0x9ad85a), rng.Uni()));
+    cairo_fill(cr);
+  }
+  // a dry-stone edging, course on course, as far up as the soil reaches
+  for (int row = 0;; ++row) {
+    double y = h - 6.5 - row * 9;
+    bool any = false;
+    double x = 5 + (row % 2) * 6 + rng.Range(-1, 1);
+    while (x < w - 4) {
+      double rx = rng.Range(4.5, 8);
+      if (y - 4 > top(x) + 5) {
+        Rgb c = Hex(0xa89e8e).Mix(Hex(0xcdc5b5), rng.Uni()).Mix(Hex(0x8a7a66), rng.Uni() * 0.35);
+        Stone(cr, x, y + rng.Range(-0.8, 0.8), rx, rng.Range(3.9, 4.8), 7, c, rng, true);
+        any = true;
+      }
+      x += rx * 2 - 0.3;
+    }
+    if (!any) break;
+  }
+}
+
 void PaintPebbles(cairo_t* cr, double w, double h, Rng& rng, int count, const Rgb& tone) {
   // a soft bed of grit under the pebbles keeps the tile solid
+  std::unique_ptr<Ground> bed;
   if (count > 4) {
-    BlobPath(cr, w / 2, h / 2, w * 0.47, h * 0.45, 12, 0.12, rng);
-    Set(cr, tone.Mix(Hex(0xb09a7a), 0.5), 0.9);
-    cairo_fill(cr);
+    bed = std::make_unique<Ground>(w, h, rng, tone.Mix(Hex(0xb09a7a), 0.5), 0.47, 0.45);
+    bed->Grit(int(w * h / 60), 0.5, 1.1);
+    bed->PaintOn(cr);
   }
   for (int i = 0; i < count; ++i) {
     double r = std::min(w, h) * (count > 4 ? rng.Range(0.08, 0.15) : rng.Range(0.22, 0.32));
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni());
     double x = w / 2 + std::cos(a) * (w / 2 - r - 1) * d;
     double y = h / 2 + std::sin(a) * (h / 2 - r - 1) * d;
-    BlobPath(cr, x, y, r, r * rng.Range(0.65, 0.85), 7, 0.15, rng);
     Rgb c = tone.Mix(Hex(0xffffff), rng.Range(-0.15, 0.35));
     if (rng.Uni() < 0.3) c = c.Mix(Hex(0x9a8470), 0.4);
-    FillLit(cr, x, y, r, c, true);
-    Outline(cr, c.Dark(0.5), std::max(0.7, r * 0.12), 0.8);
+    Stone(cr, x, y, r, r * rng.Range(0.65, 0.85), 9, c, rng);
   }
 }
 
 void PaintEarth(cairo_t* cr, double w, double h, Rng& rng, const Rgb& tone) {
-  BlobPath(cr, w / 2, h / 2, w * 0.48, h * 0.46, 12, 0.1, rng);
-  FillRadial(cr, w * 0.4, h * 0.35, 2, w / 2, h / 2, w * 0.55,
-             {{0, tone.Light(0.12)}, {0.8, tone}, {1, tone.Dark(0.15)}}, true);
-  Outline(cr, tone.Dark(0.3), 1.2, 0.6);
-  for (int i = 0; i < int(w * h / 40); ++i) {
-    double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.85;
-    double x = w / 2 + std::cos(a) * w * 0.46 * d, y = h / 2 + std::sin(a) * h * 0.44 * d;
-    Ellipse(cr, x, y, rng.Range(0.6, 1.8), rng.Range(0.5, 1.3));
-    Set(cr, rng.Uni() < 0.5 ? tone.Dark(0.3) : tone.Light(0.3), 0.7);
-    cairo_fill(cr);
-  }
+  Ground g(w, h, rng, tone, 0.47, 0.45);
+  g.Grit(int(w * h / 45), 0.5, 1.4);
+  g.PaintOn(cr);
 }
 
 void PaintFlagstones(cairo_t* cr, double w, double h, Rng& rng) {
-  BlobPath(cr, w / 2, h / 2, w * 0.48, h * 0.46, 12, 0.08, rng);
-  Set(cr, Hex(0x8a7a62));
-  cairo_fill(cr);
+  Ground g(w, h, rng, Hex(0x8a7a62), 0.48, 0.46);
+  g.Grit(int(w * h / 80), 0.4, 0.9);
+  g.PaintOn(cr);
   int cols = 3, rows = 2;
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i < cols; ++i) {
@@ -684,10 +954,8 @@ void PaintFlagstones(cairo_t* cr, double w, double h, Rng& rng) {
       double x = (i + 0.5) * cw + rng.Range(-2, 2), y = (j + 0.5) * ch + rng.Range(-2, 2);
       double dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
       if (dx * dx + dy * dy > 1.05) continue;
-      BlobPath(cr, x, y, cw * 0.45, ch * 0.42, 6, 0.12, rng);
       Rgb c = Hex(0xb8b2a6).Mix(Hex(0xd8cfbf), rng.Uni());
-      FillLit(cr, x, y, cw * 0.45, c, true);
-      Outline(cr, c.Dark(0.45), 1.1, 0.8);
+      Stone(cr, x, y, cw * 0.45, ch * 0.42, 7, c, rng, true);
     }
 }
 

@@ -24,6 +24,11 @@ void PaintFountain(cairo_t* cr, double w, double h, Rng& rng, int style);
 void PaintPebbles(cairo_t* cr, double w, double h, Rng& rng, int count, const Rgb& tone);
 void PaintEarth(cairo_t* cr, double w, double h, Rng& rng, const Rgb& tone);
 void PaintFlagstones(cairo_t* cr, double w, double h, Rng& rng);
+// One round pebble centred on (x, y).
+void PaintStone(cairo_t* cr, double x, double y, double rx, double ry, const Rgb& c, Rng& rng);
+// A planted bank of soil edged with stones, filling the box; its top runs
+// through t0, t1 and t2 (from the box's top) at the left, middle and right.
+void PaintBed(cairo_t* cr, double w, double h, Rng& rng, double t0, double t1, double t2);
 void PaintWheelbarrow(cairo_t* cr, double w, double h, Rng& rng, const Rgb& load, bool grass);
 
 }  // namespace forge

@@ -101,7 +101,7 @@ std::vector<BrushDef> Brushes() {
       {"drzewko1", 9, 120, 165, Kind::Plant, kTreeFoot, Tree(TreeStyle::Fruit, 0x5cb046)},
       {"drzewko22", 10, 100, 170, Kind::Plant, kTreeFoot, Tree(TreeStyle::Conifer, 0x2e7d4f)},
       {"drzewko5", 11, 150, 200, Kind::Plant, kTreeFoot, Tree(TreeStyle::Blossom, 0x6dbb4a)},
-      {"krzew czerw1", 12, 100, 85, Kind::Plant, kBushFoot, Bush(0xc0392b, -1, 0)},
+      {"krzew czerw1", 12, 100, 85, Kind::Plant, kBushFoot, Bush(0xb8343a, -1, 0)},
       {"krzew4", 13, 90, 78, Kind::Plant, kBushFoot, Bush(0x3f9a48, 0xa05ad8, 10)},
       {"drzewko4", 14, 160, 210, Kind::Plant, kTreeFoot, Tree(TreeStyle::Weeping, 0x7cbf4a)},
       {"drzewko3", 15, 115, 175, Kind::Plant, kTreeFoot, Tree(TreeStyle::Birch, 0x8ccf4a)},
@@ -362,46 +362,12 @@ void WriteIcon(const std::string& name, int w, int h, const IconPaint& paint) {
   SavePng(strip, "gfx/icons/" + name + ".png");
 }
 
-// Ground bed that the small flower icons of group 5 stand in. `top` gives the
-// bed's upper edge at the left, middle and right of the cell.
+// Ground bed that the small flower icons of group 5 stand in. t0, t1, t2
+// give the bed's upper edge at the left, middle and right of the cell.
 IconPaint Bed(double t0, double t1, double t2) {
   return [=](const Canvas& c) {
-    cairo_t* cr = c.cr();
-    double w = c.w(), h = c.h();
-    Rng rng("bed" + std::to_string(w));
-    auto top = [&](double x) {
-      return x < w / 2 ? t0 + (t1 - t0) * (x / (w / 2)) : t1 + (t2 - t1) * ((x - w / 2) / (w / 2));
-    };
-    // soil mound first, then the wooden planter's front board over its foot
-    cairo_new_path(cr);
-    cairo_move_to(cr, 3, h - 3);
-    for (double x = 3; x <= w - 3; x += 4) cairo_line_to(cr, x, top(x) - 2 * std::sin(x * 0.3));
-    cairo_line_to(cr, w - 3, h - 3);
-    cairo_close_path(cr);
-    Set(cr, Hex(0x6a4426));
-    cairo_fill(cr);
-    for (int i = 0; i < int(w / 2.5); ++i) {
-      double x = rng.Range(4, w - 4);
-      cairo_new_path(cr);
-      cairo_move_to(cr, x, top(x) + 4);
-      cairo_line_to(cr, x + rng.Range(-2.5, 2.5), top(x) - rng.Range(2, 6));
-      Stroke(cr, Hex(0x5aae3a).Mix(Hex(0x9ad85a), rng.Uni()), 1.6, 1, Pen::Sharp);
-    }
-    double boardTop = std::max({t0, t1, t2}) * 0.5 + h * 0.5 - 2;
-    boardTop = std::min(boardTop, h - 12);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 1, top(1) + 6);
-    for (double x = 1; x <= w - 1; x += 4) cairo_line_to(cr, x, std::max(top(x) + 6, 0.0));
-    cairo_line_to(cr, w - 1, h - 1);
-    cairo_line_to(cr, 1, h - 1);
-    cairo_close_path(cr);
-    FillLinear(cr, 0, boardTop, 0, h, {{0, Hex(0xc88a4a)}, {1, Hex(0x8a5a2a)}}, true);
-    Stroke(cr, Hex(0x4a2a10), 1.5, 1, Pen::Sharp);
-    for (double x = 20; x < w - 8; x += 24) {  // plank joints
-      cairo_move_to(cr, x, top(x) + 8);
-      cairo_line_to(cr, x, h - 2);
-      Stroke(cr, Hex(0x5a3414), 1, 0.7, Pen::Sharp);
-    }
+    Rng rng("bed" + std::to_string(c.w()));
+    PaintBed(c.cr(), c.w(), c.h(), rng, t0, t1, t2);
   };
 }
 
@@ -471,14 +437,15 @@ void AddGardenJobs(std::vector<Job>& jobs) {
       {"kupa2", 130, 96, Pile(0xdcc08e, 0, false)},
       {"kupa3", 121, 101, Pile(0xb8a890, 12, false)},
       {"kupa4", 144, 137, Pile(0x9a8a70, 0, true)},
+      // three of the small stones, darker than on the lawn and filling the
+      // narrow cell, so they stand out on the pale plate
       {"kamyczki", 27, 56,
        [](const Canvas& c) {
          Rng r("kamyczki");
-         for (int i = 0; i < 3; ++i) {
-           Canvas s(24, 20);
-           PaintPebbles(s.cr(), 24, 20, r, 1, Hex(0xc8c4bc));
-           c.Blit(s, 2, 4 + i * 16);
-         }
+         const uint32_t tones[] = {0x8e8a82, 0xa0968a, 0x848a90};
+         for (int i = 0; i < 3; ++i)
+           PaintStone(c.cr(), 13.5 + (i == 1 ? 1 : -1) * 1.5, 12 + i * 16, 9.5, 6.8, Hex(tones[i]),
+                      r);
        }},
       {"kwiatki", 81, 81,
        group({{24, 0.28, 0.95, 0.7}, {27, 0.55, 0.95, 0.6}, {25, 0.78, 0.97, 0.66}})},

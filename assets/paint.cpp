@@ -100,4 +100,46 @@ void BlobPath(cairo_t* cr, double cx, double cy, double rx, double ry, int n, do
   cairo_close_path(cr);
 }
 
+void ScallopPath(cairo_t* cr, double cx, double cy, double r, int bumps, double phase,
+                 double bulge) {
+  // each bump rises from a notch on the circle to a blunt tip and back
+  const double step = 2 * kPi / bumps, tip = r * (1 + bulge);
+  auto at = [&](double a, double rr, double& x, double& y) {
+    x = cx + std::cos(a) * rr;
+    y = cy + std::sin(a) * rr;
+  };
+  double x, y, x1, y1, x2, y2;
+  at(phase, r, x, y);
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, x, y);
+  for (int i = 0; i < bumps; ++i) {
+    double a0 = phase + step * i, am = a0 + step / 2, a1 = a0 + step;
+    at(a0 + step * 0.1, tip, x1, y1);
+    at(am - step * 0.22, tip * 1.01, x2, y2);
+    at(am, tip, x, y);
+    cairo_curve_to(cr, x1, y1, x2, y2, x, y);
+    at(am + step * 0.22, tip * 1.01, x1, y1);
+    at(a1 - step * 0.1, tip, x2, y2);
+    at(a1, r, x, y);
+    cairo_curve_to(cr, x1, y1, x2, y2, x, y);
+  }
+  cairo_close_path(cr);
+}
+
+void AlmondPath(cairo_t* cr, double cx, double cy, double len, double width, double angle) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_rotate(cr, angle);
+  double h = len / 2, w = width / 2;
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, -h, 0);
+  cairo_curve_to(cr, -h * 0.4, -w * 1.3, h * 0.4, -w * 1.3, h, 0);
+  cairo_curve_to(cr, h * 0.4, w * 1.3, -h * 0.4, w * 1.3, -h, 0);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+}
+
+Rgb Sunlit(const Rgb& c, double t) { return c.Mix(Hex(0xffe27a), t); }
+Rgb Shaded(const Rgb& c, double t) { return c.Mix(Hex(0x0c2a2e), t); }
+
 }  // namespace forge

@@ -50,5 +50,20 @@ void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double ang
 // Irregular closed blob around (cx, cy).
 void BlobPath(cairo_t* cr, double cx, double cy, double rx, double ry, int n, double jitter,
               Rng& rng);
+// A circle whose rim is a run of `bumps` small arcs bulging out by `bulge`
+// of r, as the edge of a clump of leaves. Paths of several clumps filled
+// together make their union.
+void ScallopPath(cairo_t* cr, double cx, double cy, double r, int bumps, double phase,
+                 double bulge);
+// A pointed almond (a single leaf) of length len from its middle at
+// (cx, cy), turned by `angle`.
+void AlmondPath(cairo_t* cr, double cx, double cy, double len, double width, double angle);
+
+// --- light ------------------------------------------------------------------
+// The painted look lights things warmly and shades them cool: highlights
+// lean to sunny yellow, shadows to deep blue-green, never to plain white or
+// black, so colours stay rich (a red bush stays leafy, not pink).
+Rgb Sunlit(const Rgb& c, double t);
+Rgb Shaded(const Rgb& c, double t);
 
 }  // namespace forge

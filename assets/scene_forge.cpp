@@ -308,6 +308,119 @@ void Flowerbed(cairo_t* cr, double x0, double y0, double x1, double y1, Rng& rng
   }
 }
 
+// A village well around (x, y): a round wall of stones seen from the side
+// and above, dark water inside, and a little roof on two posts over the
+// windlass, its bucket hanging on the rope.
+void Well(cairo_t* cr, double x, double y, Rng& rng) {
+  const Rgb stone = Hex(0xb8ae9c), wood = Hex(0x8a5a2a), roof = Hex(0xc05a3a);
+  const double rx = 40, ry = 15, top = y - 14, bottom = y + 28;
+  // the wall: front half of a cylinder
+  cairo_new_path(cr);
+  cairo_move_to(cr, x - rx, top);
+  cairo_line_to(cr, x - rx, bottom);
+  cairo_save(cr);
+  cairo_translate(cr, x, bottom);
+  cairo_scale(cr, rx, ry);
+  cairo_arc_negative(cr, 0, 0, 1, kPi, 0);
+  cairo_restore(cr);
+  cairo_line_to(cr, x + rx, top);
+  cairo_close_path(cr);
+  FillLinear(cr, x - rx, 0, x + rx, 0,
+             {{0, stone.Light(0.1)}, {0.45, stone.Dark(0.05)}, {1, stone.Dark(0.45)}}, true);
+  cairo_path_t* wall = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  // courses of stones bending round the wall
+  cairo_save(cr);
+  cairo_append_path(cr, wall);
+  cairo_clip(cr);
+  for (int row = 0; row < 4; ++row) {
+    double ry0 = top + 4 + row * 10.5;
+    int n = 7;
+    double shift = (row % 2) * 0.5;
+    for (int i = -1; i <= n; ++i) {
+      double t0 = kPi * (1 - (i + shift) / n), t1 = kPi * (1 - (i + shift + 1) / n);
+      double tc = (t0 + t1) / 2;
+      double sx = x + rx * std::cos(tc), sy = ry0 + ry * std::sin(tc) + 5;
+      double sw = std::max(3.0, rx * std::abs(std::cos(t1) - std::cos(t0)) - 1.6);
+      double lit = 0.5 + 0.5 * std::cos(tc + 0.6);  // the left catches the light
+      Rgb c = stone.Mix(Hex(0xd8cfbf), rng.Range(0, 0.5)).Light(0.15 * lit).Dark(0.4 * (1 - lit));
+      RoundRect(cr, sx - sw / 2, sy - 4.5, sw, 9, 3.5);
+      FillLinear(cr, 0, sy - 4.5, 0, sy + 4.5, {{0, c.Light(0.15)}, {1, c.Dark(0.12)}}, true);
+      Line(cr, c.Dark(0.5), 0.8, 0.6);
+    }
+  }
+  cairo_restore(cr);
+  cairo_append_path(cr, wall);
+  Line(cr, Hex(0x4a4438), 1.6);
+  cairo_path_destroy(wall);
+  // the rim, the inside of the wall and the water
+  Ellipse(cr, x, top, rx + 2, ry + 1.5);
+  FillLinear(cr, x - rx, 0, x + rx, 0, {{0, stone.Light(0.35)}, {1, stone.Dark(0.15)}}, true);
+  Line(cr, Hex(0x4a4438), 1.6);
+  Ellipse(cr, x, top, rx - 7, ry - 4.5);
+  Set(cr, stone.Dark(0.55));
+  cairo_fill_preserve(cr);
+  cairo_save(cr);
+  cairo_clip(cr);
+  Ellipse(cr, x, top + 5, rx - 8, ry - 5);
+  FillLinear(cr, 0, top - ry, 0, top + ry, {{0, Hex(0x081820)}, {1, Hex(0x1f4a62)}});
+  Ellipse(cr, x - 12, top + 6, 6, 1.3);
+  Set(cr, {1, 1, 1}, 0.3);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  // two posts, the windlass and its rope and bucket
+  for (int s = -1; s <= 1; s += 2) {
+    double px = x + s * (rx - 6);
+    RoundRect(cr, px - 3.5, y - 56, 7, 50, 2);
+    FillLinear(cr, px - 3.5, 0, px + 3.5, 0, {{0, wood.Light(0.3)}, {1, wood.Dark(0.35)}}, true);
+    Line(cr, wood.Dark(0.6), 1.2);
+  }
+  cairo_move_to(cr, x, y - 46);
+  cairo_line_to(cr, x, y - 22);
+  Line(cr, Hex(0x8a7a58), 1.4);
+  cairo_new_path(cr);
+  cairo_move_to(cr, x - 6, y - 26);
+  cairo_line_to(cr, x + 6, y - 26);
+  cairo_line_to(cr, x + 5, y - 16);
+  cairo_line_to(cr, x - 5, y - 16);
+  cairo_close_path(cr);
+  FillLinear(cr, x - 6, 0, x + 6, 0, {{0, wood.Light(0.35)}, {1, wood.Dark(0.3)}}, true);
+  Line(cr, wood.Dark(0.6), 1);
+  RoundRect(cr, x - rx + 2, y - 50, 2 * rx - 4, 8, 4);
+  FillLinear(cr, 0, y - 50, 0, y - 42, {{0, wood.Light(0.35)}, {1, wood.Dark(0.3)}}, true);
+  Line(cr, wood.Dark(0.6), 1.2);
+  for (double wx = x - 6; wx <= x + 6; wx += 3) {  // rope wound on the roller
+    cairo_move_to(cr, wx, y - 50);
+    cairo_line_to(cr, wx + 1.5, y - 42);
+    Line(cr, Hex(0xd8c898), 1.2);
+  }
+  cairo_move_to(cr, x + rx - 2, y - 46);  // crank
+  cairo_line_to(cr, x + rx + 5, y - 46);
+  cairo_line_to(cr, x + rx + 5, y - 39);
+  Line(cr, Hex(0x4a4a4a), 2);
+  // the roof
+  cairo_new_path(cr);
+  cairo_move_to(cr, x - rx - 6, y - 48);
+  cairo_line_to(cr, x - 8, y - 68);
+  cairo_line_to(cr, x + 8, y - 68);
+  cairo_line_to(cr, x + rx + 6, y - 48);
+  cairo_curve_to(cr, x + rx * 0.5, y - 45, x - rx * 0.5, y - 45, x - rx - 6, y - 48);
+  cairo_close_path(cr);
+  FillLinear(cr, 0, y - 68, 0, y - 45, {{0, roof.Light(0.2)}, {1, roof.Dark(0.2)}}, true);
+  cairo_path_t* shingles = cairo_copy_path(cr);
+  Line(cr, roof.Dark(0.55), 1.5);
+  cairo_save(cr);
+  cairo_append_path(cr, shingles);
+  cairo_clip(cr);
+  for (double ty = y - 63; ty < y - 46; ty += 5) {
+    cairo_move_to(cr, x - rx - 8, ty);
+    cairo_line_to(cr, x + rx + 8, ty);
+    Line(cr, roof.Dark(0.3), 0.9, 0.6);
+  }
+  cairo_restore(cr);
+  cairo_path_destroy(shingles);
+}
+
 void Barrel(cairo_t* cr, double x, double y) {
   cairo_arc(cr, x, y, 20, 0, 2 * kPi);
   Shade(cr, x - 20, y - 20, x + 20, y + 20, Hex(0xa8743a));
@@ -389,16 +502,7 @@ void Wiocha(const Canvas& c, Rng& rng) {
   House(cr, 30, 10, 280, 190, Hex(0xfaf2e0), Hex(0xc8503a));
   Fence(cr, 330, 1024, 150, 34);
   SceneTree(c, 420, 150, 150, 180, TreeStyle::Fruit, 0x5cb046, "wiocha-tree");
-  // a stone well
-  cairo_arc(cr, 880, 100, 42, 0, 2 * kPi);
-  Shade(cr, 840, 0, 920, 0, Hex(0xb0a898));
-  Line(cr, Hex(0x5a5448), 2);
-  cairo_arc(cr, 880, 100, 30, 0, 2 * kPi);
-  Set(cr, Hex(0x2a4a6a));
-  cairo_fill(cr);
-  cairo_rectangle(cr, 836, 50, 88, 12);
-  Shade(cr, 0, 50, 0, 62, Hex(0x8a5a2a));
-  Line(cr, Hex(0x4a2a10), 1.5);
+  Well(cr, 880, 100, rng);
   Flowerbed(cr, 600, 40, 780, 120, rng);
   VegetablePatch(cr, -10, 330, 110, 170, rng);
 }

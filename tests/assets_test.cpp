@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx.h"
@@ -349,6 +350,47 @@ TEST(Assets, EveryBrushHasItsPictures) {
     // the mask is tested at the picture's corner, so it covers the same box
     EXPECT_EQ(col.w, pic.w);
     EXPECT_EQ(col.h, pic.h);
+  }
+}
+
+// A path tile is its own collision mask, so its solid pixels must be the
+// ground the player sees: one piece, solid through the middle (beds of
+// ground, gravel or paving; the small stones are loose), and never the
+// tile's whole box.
+TEST(Assets, PathTilesAreSolidWhereTheirGroundShows) {
+  for (const auto& b : Brushes()) {
+    if (!b.pathTile) continue;
+    SCOPED_TRACE(b.path);
+    plat::ImageRef tile = plat::LoadImage(Res(b.path + ".png"));
+    ASSERT_TRUE(tile);
+    const int w = tile->Width(), h = tile->Height();
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+      EXPECT_FALSE(tile->Solid(0, x, y)) << "corner " << x << "," << y;
+    if (b.path.find("kamyczek") != std::string::npos) continue;
+    int holes = 0;
+    for (int y = h / 4; y < h - h / 4; ++y)
+      for (int x = w / 4; x < w - w / 4; ++x)
+        if (!tile->Solid(0, x, y) && ++holes == 1) ADD_FAILURE() << "clear at " << x << "," << y;
+    // count the pieces of solid pixels (4-connected)
+    std::vector<int> seen(static_cast<size_t>(w) * h, 0);
+    int pieces = 0;
+    for (int i = 0; i < w * h; ++i) {
+      if (seen[i] || !tile->Solid(0, i % w, i / w)) continue;
+      ++pieces;
+      std::vector<int> todo = {i};
+      seen[i] = 1;
+      while (!todo.empty()) {
+        const int j = todo.back();
+        todo.pop_back();
+        const int x = j % w, y = j / w;
+        for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const int k = ny * w + nx;
+          if (!seen[k] && tile->Solid(0, nx, ny)) seen[k] = 1, todo.push_back(k);
+        }
+      }
+    }
+    EXPECT_EQ(pieces, 1);
   }
 }
 
