@@ -15,12 +15,11 @@ start_game
 wait_mode 0
 start_to_title
 
-# Two quick clicks: the second within 300 ms of the first.
+# Two quick clicks: the second within 300 ms of the first. One xdotool
+# process sends both, so a busy machine's process start-ups can't part them.
 double_click() {
   hover "$1" "$2"
-  xdotool mousedown 1; sleep 0.06; xdotool mouseup 1
-  sleep 0.08
-  xdotool mousedown 1; sleep 0.06; xdotool mouseup 1
+  xdotool click --repeat 2 --delay 100 1
   sleep 0.4
 }
 
