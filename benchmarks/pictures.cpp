@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/gfx.h"
-#include "tests/support/hostile_jpeg.h"
+#include "tests/support/test_jpeg.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/gfx.h"
-#include "support/hostile_jpeg.h"
 #include "support/screen.h"
+#include "support/test_jpeg.h"
 
 namespace {
 
@@ -188,42 +188,20 @@ TEST(HostilePictures, HugeDeclaredChunksAllocateNothing) {
 // (scans -1), or the first `scans` scans of one scan per coefficient and bit
 // (694 in all; any start of it is a valid file).
 std::string GreyJpeg(int scans) {
-  constexpr int w = 8, h = 8;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(w);
-  cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
   std::vector<jpeg_scan_info> script;
-  if (scans < 0) jpeg_simple_progression(&cinfo);
-  if (scans > 0) {
-    script.push_back({1, {0}, 0, 0, 0, 0});
-    for (int k = 1; k < 64; ++k) {
-      script.push_back({1, {0}, k, k, 0, 10});
-      for (int ah = 10; ah > 0; --ah) script.push_back({1, {0}, k, k, ah, ah - 1});
-    }
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = scans;
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  unsigned char row[w];
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) row[x] = static_cast<unsigned char>(x * 30 + y);
-    JSAMPROW rp = row;
-    jpeg_write_scanlines(&cinfo, &rp, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  return bytes;
+  return testsupport::EncodeJpeg(
+      8, 8, 1, JCS_GRAYSCALE, [](int x, int y, int) { return x * 30 + y; },
+      [&](jpeg_compress_struct& cinfo) {
+        if (scans < 0) jpeg_simple_progression(&cinfo);
+        if (scans <= 0) return;
+        script.push_back({1, {0}, 0, 0, 0, 0});
+        for (int k = 1; k < 64; ++k) {
+          script.push_back({1, {0}, k, k, 0, 10});
+          for (int ah = 10; ah > 0; --ah) script.push_back({1, {0}, k, k, ah, ah - 1});
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = scans;
+      });
 }
 
 // A comment segment right after the start marker, its bytes all scan markers:

@@ -18,9 +18,6 @@
 #include <thread>
 #include <vector>
 
-// After <cstdio>: it uses FILE without including it.
-#include <jpeglib.h>
-
 #include "common/base64.h"
 #include "common/strings.h"
 #include "platform/files.h"
@@ -29,6 +26,7 @@
 #include "server/gallery_server.h"
 #include "server/sqlite_store.h"
 #include "support/screen.h"
+#include "support/test_jpeg.h"
 
 namespace servertest {
 
@@ -70,42 +68,21 @@ inline std::string Jpeg(int width, int height, int quality = 75) {
 // spaces nobody names), written by libjpeg itself: what a client that is
 // not the game may send.
 inline std::string JpegOfComponents(int components, int width = 192, int height = 144) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = components;
-  info.in_color_space = components == 1   ? JCS_GRAYSCALE
-                        : components == 3 ? JCS_RGB
-                        : components == 4 ? JCS_CMYK
-                                          : JCS_UNKNOWN;
-  jpeg_set_defaults(&info);
+  const J_COLOR_SPACE space = components == 1   ? JCS_GRAYSCALE
+                              : components == 3 ? JCS_RGB
+                              : components == 4 ? JCS_CMYK
+                                                : JCS_UNKNOWN;
   // A scan holds at most four components: past that, one scan each.
   jpeg_scan_info scans[MAX_COMPONENTS];
-  if (components > 4) {
-    for (int c = 0; c < components; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
-    info.scan_info = scans;
-    info.num_scans = components;
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
-  while (info.next_scanline < info.image_height) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      row[i] = static_cast<unsigned char>(i * 7 + info.next_scanline * 3);
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  return bytes;
+  return testsupport::EncodeJpeg(
+      width, height, components, space,
+      [components](int x, int y, int c) { return (x * components + c) * 7 + y * 3; },
+      [&](jpeg_compress_struct& info) {
+        if (components <= 4) return;
+        for (int c = 0; c < components; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
+        info.scan_info = scans;
+        info.num_scans = components;
+      });
 }
 
 inline const std::string& Thumbnail() {

@@ -1,7 +1,8 @@
-// Progressive JPEGs made to stall a decoder: a real encoder's file with one
-// of its scans repeated thousands of times. The decoder only warns about a
-// scan that refines nothing, and walks every block of it all the same.
-// Header-only: the benchmarks use it too.
+// JPEG files made by libjpeg for tests and benchmarks: plain ones of any
+// component count, and progressive ones made to stall a decoder (a real
+// encoder's file with one of its scans repeated thousands of times; the
+// decoder only warns about a scan that refines nothing, and walks every block
+// of it all the same). Header-only: the benchmarks use it too.
 #pragma once
 
 // jpeglib.h needs size_t and FILE first.
@@ -11,16 +12,19 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace testsupport {
 
-// A picture of one colour (so its AC scans are nearly empty) as libjpeg's
-// progression writes it: grey (6 scans), or colour (10 scans) with
-// full-size colour (4:4:4) or the usual half-size (4:2:0).
-inline std::string ProgressiveJpeg(int w, int h, bool colour, bool fullSizeColour = false) {
+// A w x h picture of `components` samples a pixel, sample c of pixel (x, y)
+// given by `sample`. `tune` changes libjpeg's defaults before compressing
+// (scan scripts, sampling); whatever it points libjpeg at must outlive the call.
+inline std::string EncodeJpeg(int w, int h, int components, J_COLOR_SPACE space,
+                              const std::function<int(int x, int y, int c)>& sample,
+                              const std::function<void(jpeg_compress_struct&)>& tune = {}) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -30,18 +34,20 @@ inline std::string ProgressiveJpeg(int w, int h, bool colour, bool fullSizeColou
   jpeg_mem_dest(&cinfo, &out, &size);
   cinfo.image_width = static_cast<JDIMENSION>(w);
   cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = colour ? 3 : 1;
-  cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  if (colour && fullSizeColour) {
-    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-  }
-  jpeg_simple_progression(&cinfo);
+  if (tune) tune(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  const unsigned char pixel[3] = {90, 160, 70};
-  std::vector<unsigned char> row(static_cast<std::size_t>(w) * cinfo.input_components);
-  for (std::size_t i = 0; i < row.size(); ++i) row[i] = pixel[i % cinfo.input_components];
+  std::vector<unsigned char> row(static_cast<std::size_t>(w) * components);
   while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < components; ++c) {
+        row[static_cast<std::size_t>(x) * components + c] =
+            static_cast<unsigned char>(sample(x, y, c));
+      }
+    }
     JSAMPROW rp = row.data();
     jpeg_write_scanlines(&cinfo, &rp, 1);
   }
@@ -50,6 +56,22 @@ inline std::string ProgressiveJpeg(int w, int h, bool colour, bool fullSizeColou
   std::string bytes(reinterpret_cast<char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+// A picture of one colour (so its AC scans are nearly empty) as libjpeg's
+// progression writes it: grey (6 scans), or colour (10 scans) with
+// full-size colour (4:4:4) or the usual half-size (4:2:0).
+inline std::string ProgressiveJpeg(int w, int h, bool colour, bool fullSizeColour = false) {
+  static constexpr int kPixel[3] = {90, 160, 70};
+  return EncodeJpeg(
+      w, h, colour ? 3 : 1, colour ? JCS_RGB : JCS_GRAYSCALE,
+      [](int, int, int c) { return kPixel[c]; },
+      [&](jpeg_compress_struct& cinfo) {
+        if (colour && fullSizeColour) {
+          cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+        }
+        jpeg_simple_progression(&cinfo);
+      });
 }
 
 // The file with its smallest scan of the first (full-size) component alone,
