@@ -48,6 +48,17 @@ void Stem(cairo_t* cr, double x0, double y0, double x1, double y1, double bend, 
   StrokeCased(cr, Hex(0x2f6b22), width + 1.2, Hex(0x5aa83a), width);
 }
 
+// One grass blade, half a base wide each side of x, leaning to its tip.
+void Blade(cairo_t* cr, double x, double by, double hh, double lean, double half, const Rgb& c) {
+  cairo_new_path(cr);
+  cairo_move_to(cr, x - half, by);
+  QuadTo(cr, x + lean * 0.3, by - hh * 0.6, x + lean, by - hh);
+  QuadTo(cr, x + lean * 0.3 + half / 2, by - hh * 0.6, x + half, by);
+  cairo_close_path(cr);
+  Set(cr, c);
+  cairo_fill(cr);
+}
+
 // Grass tuft that grounds an object on the lawn.
 void Tuft(cairo_t* cr, double cx, double by, double wdt, double hgt, Rng& rng) {
   int n = std::max(5, int(wdt / 2.5));
@@ -55,13 +66,7 @@ void Tuft(cairo_t* cr, double cx, double by, double wdt, double hgt, Rng& rng) {
     double x = cx + rng.Range(-wdt / 2, wdt / 2);
     double hh = hgt * rng.Range(0.5, 1.0);
     double lean = rng.Range(-hgt * 0.4, hgt * 0.4);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x - 1.2, by);
-    QuadTo(cr, x + lean * 0.3, by - hh * 0.6, x + lean, by - hh);
-    QuadTo(cr, x + lean * 0.3 + 0.6, by - hh * 0.6, x + 1.2, by);
-    cairo_close_path(cr);
-    Set(cr, Hex(0x4f9a2c).Mix(Hex(0x8fcf4a), rng.Uni()));
-    cairo_fill(cr);
+    Blade(cr, x, by, hh, lean, 1.2, Hex(0x4f9a2c).Mix(Hex(0x8fcf4a), rng.Uni()));
   }
 }
 
@@ -892,13 +897,7 @@ void PaintBed(cairo_t* cr, double w, double h, Rng& rng, double t0, double t1, d
   for (int i = 0; i < int(w / 2); ++i) {
     double x = rng.Range(3, w - 3), by = top(x) + 3, hh = rng.Range(3, 7);
     double lean = rng.Range(-2.5, 2.5);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x - 1.1, by);
-    QuadTo(cr, x + lean * 0.3, by - hh * 0.6, x + lean, by - hh);
-    QuadTo(cr, x + lean * 0.3 + 0.5, by - hh * 0.6, x + 1.1, by);
-    cairo_close_path(cr);
-    Set(cr, Hex(0x4f9a2c).Mix(Hex(0x9ad85a), rng.Uni()));
-    cairo_fill(cr);
+    Blade(cr, x, by, hh, lean, 1.1, Hex(0x4f9a2c).Mix(Hex(0x9ad85a), rng.Uni()));
   }
   // a dry-stone edging, course on course, as far up as the soil reaches
   for (int row = 0;; ++row) {
