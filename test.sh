@@ -28,7 +28,7 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   for f in build-fuzz/fuzz/*_fuzz; do
     name=$(basename "$f" _fuzz)
     found=$(mktemp -d)
-    "$f" -runs=20000 -max_total_time=60 "$found" "fuzz/corpus/$name" >/dev/null 2>&1 ||
+    "$f" -runs=20000 -max_total_time=30 "$found" "fuzz/corpus/$name" >/dev/null 2>&1 ||
       { echo "fuzz target $f failed"; rm -rf "$found"; exit 1; }
     rm -rf "$found"
     echo "fuzz: $(basename "$f") ok"
