@@ -81,8 +81,16 @@ void Foliage(cairo_t* cr, double cx, double cy, double rx, double ry, const Rgb&
     int bumps;
   };
   const double rmin = std::min(rx, ry);
+  const double ow = std::max(0.9, rmin * 0.024);
+  // How far a clump reaches from its middle: its bumps' tips and the rim's
+  // outline. The crown stays inside rx, ry, and so inside its picture: a
+  // clump past the picture's edge would be cut off straight.
+  const auto reach = [&](double r) { return r * 1.16 + ow; };
   std::vector<C> cs;
   auto add = [&](double x, double y, double r) {
+    const double in = reach(r);
+    x = std::clamp(x, cx - rx + in, cx + rx - in);
+    y = std::clamp(y, cy - ry + in, cy + ry - in);
     cs.push_back({x, y, r, rng.Uni() * kPi, std::max(7, int(r * 0.4) + rng.Int(3))});
   };
   // a ring of clumps along the rim keeps the outline bumpy, on a gently
@@ -92,9 +100,9 @@ void Foliage(cairo_t* cr, double cx, double cy, double rx, double ry, const Rgb&
   double p2 = rng.Uni() * 2 * kPi, p3 = rng.Uni() * 2 * kPi;
   for (int i = 0; i < ring; ++i) {
     double a = 2 * kPi * (i + rng.Range(-0.25, 0.25)) / ring;
-    double lobe = 1 + 0.05 * std::sin(2 * a + p2) + 0.05 * std::sin(3 * a + p3);
+    double lobe = 0.95 + 0.025 * std::sin(2 * a + p2) + 0.025 * std::sin(3 * a + p3);
     double r = edge * rng.Range(0.75, 1.2);
-    add(cx + std::cos(a) * (rx * lobe - r * 0.95), cy + std::sin(a) * (ry * lobe - r * 0.95), r);
+    add(cx + std::cos(a) * (rx * lobe - reach(r)), cy + std::sin(a) * (ry * lobe - reach(r)), r);
   }
   for (int i = 0; i < clusters / 2; ++i) {
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.5;
@@ -105,7 +113,6 @@ void Foliage(cairo_t* cr, double cx, double cy, double rx, double ry, const Rgb&
   auto clump = [&](const C& c, double grow) {
     ScallopPath(cr, c.x, c.y, c.r + grow, c.bumps, c.phase, 0.14);
   };
-  const double ow = std::max(0.9, rmin * 0.024);
   // the outline: every clump's rim stroked wide, then the mass filled over
   // it, so only the outer edge stays
   for (const C& c : cs) clump(c, 0);

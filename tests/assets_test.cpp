@@ -394,6 +394,27 @@ TEST(Assets, PathTilesAreSolidWhereTheirGroundShows) {
   }
 }
 
+// Crowns and bushes are round: one that meets its picture's side or top is
+// cut there along a straight line. Only the ground they stand on may touch.
+TEST(Assets, CrownsStayInsideTheirPictures) {
+  for (const auto& b : Brushes()) {
+    const std::string name = b.path.substr(b.path.rfind('/') + 1);
+    if (name.rfind("drzewko", 0) != 0 && name.rfind("krzew", 0) != 0 && name != "biale_kwiaty")
+      continue;
+    SCOPED_TRACE(name);
+    plat::PixmapRef pic = plat::LoadPixmap(Res(b.path + ".png"));
+    ASSERT_TRUE(pic);
+    const int w = pic->width, h = pic->height;
+    const auto seen = [&](int x, int y) { return pic->At(x, y)[3] >= 16 ? 1 : 0; };
+    int left = 0, right = 0, top = 0;
+    for (int y = 0; y < h; ++y) left += seen(0, y), right += seen(w - 1, y);
+    for (int x = 0; x < w; ++x) top += seen(x, 0);
+    EXPECT_EQ(left, 0) << "pixels on the left side";
+    EXPECT_EQ(right, 0) << "pixels on the right side";
+    EXPECT_EQ(top, 0) << "pixels on the top";
+  }
+}
+
 // Pictures loaded without flags get no black-is-transparent treatment: their
 // own alpha channel must carry the transparency.
 TEST(Assets, PicturesLoadedWithoutFlagsCarryAlpha) {
