@@ -355,6 +355,21 @@ void PaintBush(cairo_t* cr, double w, double h, Rng& rng, const Rgb& leaf, const
                int bloomCount) {
   double cx = w / 2;
   Foliage(cr, cx, h * 0.55, w * 0.46, h * 0.4, leaf, rng, 12);
+  // Without flowers the crown's clumps alone read as one smooth mass: a
+  // coat of single leaves, lit to the top left, makes it a shrub.
+  for (int i = 0; !bloom && i < int(w * h / 48); ++i) {
+    double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.86;
+    double dx = std::cos(a) * d, dy = std::sin(a) * d;
+    double x = cx + dx * w * 0.4, y = h * 0.55 + dy * h * 0.34;
+    double lit = std::clamp(0.5 - 0.45 * dy - 0.3 * dx + rng.Range(-0.2, 0.2), 0.0, 1.0);
+    Rgb tone =
+        lit > 0.5 ? leaf.Mix({1, 0.85, 0.8}, (lit - 0.5) * 0.7) : Shaded(leaf, (0.5 - lit) * 0.7);
+    double len = std::max(3.0, w * rng.Range(0.05, 0.075));
+    AlmondPath(cr, x, y, len, len * 0.5, a + rng.Range(-0.6, 0.6));
+    Set(cr, tone);
+    cairo_fill_preserve(cr);
+    Stroke(cr, Shaded(leaf, 0.6), 0.5, 0.35, Pen::Round);
+  }
   for (int i = 0; i < bloomCount && bloom; ++i) {
     double a = rng.Uni() * 2 * kPi, d = std::sqrt(rng.Uni()) * 0.8;
     double x = cx + std::cos(a) * w * 0.4 * d, y = h * 0.52 + std::sin(a) * h * 0.33 * d;

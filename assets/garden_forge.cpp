@@ -101,7 +101,7 @@ std::vector<BrushDef> Brushes() {
       {"drzewko1", 9, 120, 165, Kind::Plant, kTreeFoot, Tree(TreeStyle::Fruit, 0x5cb046)},
       {"drzewko22", 10, 100, 170, Kind::Plant, kTreeFoot, Tree(TreeStyle::Conifer, 0x2e7d4f)},
       {"drzewko5", 11, 150, 200, Kind::Plant, kTreeFoot, Tree(TreeStyle::Blossom, 0x6dbb4a)},
-      {"krzew czerw1", 12, 100, 85, Kind::Plant, kBushFoot, Bush(0xb8343a, -1, 0)},
+      {"krzew czerw1", 12, 100, 85, Kind::Plant, kBushFoot, Bush(0xa8283c, -1, 0)},
       {"krzew4", 13, 90, 78, Kind::Plant, kBushFoot, Bush(0x3f9a48, 0xa05ad8, 10)},
       {"drzewko4", 14, 160, 210, Kind::Plant, kTreeFoot, Tree(TreeStyle::Weeping, 0x7cbf4a)},
       {"drzewko3", 15, 115, 175, Kind::Plant, kTreeFoot, Tree(TreeStyle::Birch, 0x8ccf4a)},
