@@ -275,12 +275,13 @@ void WriteGameFont(const std::string& from, const std::string& relPath) {
   uint8_t *hhea = nullptr, *hmtx = nullptr, *head = nullptr, *hmtxRecord = nullptr;
   size_t hmtxLen = 0;
   const int tables = Be16(&f[4]);
+  if (f.size() < 12 + 16 * size_t(tables)) throw std::runtime_error("damaged font " + from);
   for (int i = 0; i < tables; ++i) {
     uint8_t* rec = &f[12 + 16 * i];
     const size_t off = Be32(rec + 8), len = Be32(rec + 12);
     if (off + len > f.size()) throw std::runtime_error("damaged font " + from);
-    if (!std::memcmp(rec, "hhea", 4)) hhea = &f[off];
-    if (!std::memcmp(rec, "head", 4)) head = &f[off];
+    if (!std::memcmp(rec, "hhea", 4) && len >= 36) hhea = &f[off];
+    if (!std::memcmp(rec, "head", 4) && len >= 54) head = &f[off];
     if (!std::memcmp(rec, "hmtx", 4)) {
       hmtx = &f[off];
       hmtxRecord = rec;
@@ -290,6 +291,11 @@ void WriteGameFont(const std::string& from, const std::string& relPath) {
   if (!hhea || !head || !hmtx) throw std::runtime_error("no metrics in font " + from);
   const size_t metrics = Be16(hhea + 34);
   if (metrics * 4 > hmtxLen) throw std::runtime_error("damaged metrics in font " + from);
+  // A glyph past the metrics shares the last advance: narrowing it would
+  // narrow every glyph after it.
+  for (unsigned g : spaces) {
+    if (g == 0 || g >= metrics) throw std::runtime_error("no own space width in font " + from);
+  }
   for (unsigned g = 0; g < metrics; ++g) {
     uint8_t* p = hmtx + 4 * g;
     int advance = Be16(p);
