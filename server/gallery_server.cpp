@@ -340,12 +340,18 @@ void GalleryServer::Serve() {
   listenFd_ = -1;
 }
 
-void GalleryServer::Dispatch(std::function<void()> job) {
+bool GalleryServer::Dispatch(MHD_Connection* connection, std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(jobsMutex_);
+    // Once the workers are on their way out, a connection suspended for
+    // them would never be resumed, and the engine aborts the process when
+    // it stops with one.
+    if (jobsClosing_) return false;
+    MHD_suspend_connection(connection);
     jobs_.push_back(std::move(job));
   }
   jobsReady_.notify_one();
+  return true;
 }
 
 void GalleryServer::Work() {
@@ -396,13 +402,15 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
   } else if (request->upload || request->path == kPingPath || request->path == kRatePath) {
     // Writes wait for the disk and for each other: a worker makes their
     // answer, so the event loop goes on serving its other connections.
-    request->dispatched = true;
-    MHD_suspend_connection(connection);
-    Dispatch([this, connection, request] {
+    const bool dispatched = Dispatch(connection, [this, connection, request] {
       request->reply = Respond(connection, *request);
       MHD_resume_connection(connection);
     });
-    return MHD_YES;
+    if (dispatched) {
+      request->dispatched = true;
+      return MHD_YES;
+    }
+    reply = Text(503, "the gallery is stopping");
   } else {
     reply = Respond(connection, *request);
   }

@@ -390,6 +390,41 @@ TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
   EXPECT_EQ(Gardens(), 1);
 }
 
+// A stop while clients keep sending pings on their kept-alive connections:
+// the server ends without aborting, every ping answered OK was counted, and
+// those that come too late are refused or cut off, never left hanging.
+TEST_F(ServerHostileTest, AStopWhileWritesKeepComingEndsCleanly) {
+  Start();
+  AddGardenDirectly();
+  const std::string ping =
+      std::string("GET ") + gallery::kPingPath + "?id=1 HTTP/1.1\r\nHost: g\r\n\r\n";
+  std::atomic<bool> stop{false};
+  std::atomic<int> counted{0};
+  std::atomic<int> other{0};  // answers that are neither 200 nor 503
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c) {
+    clients.emplace_back([&] {
+      const int fd = Connect(Port());
+      while (!stop && SendAll(fd, ping)) {
+        const int status = StatusOf(ReadAnswer(fd, 3000));
+        if (status == 200) ++counted;
+        if (status != 200 && status != 503 && status != 0) ++other;
+        if (status != 200) break;
+      }
+      ::close(fd);
+    });
+  }
+  while (counted < 100) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server->Stop();
+  serving.join();
+  stop = true;
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(other, 0);
+  const auto page = store->List({});
+  ASSERT_TRUE(page);
+  EXPECT_GE(page->entries.at(0).pings, counted);
+}
+
 TEST_F(ServerHostileTest, ConcurrentUploadsAndPagesAllLand) {
   Start();
   constexpr int kClients = 8;
