@@ -140,6 +140,23 @@ const char* Header(MHD_Connection* connection, const char* name) {
   return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
 }
 
+// How many header lines of this name the request has.
+int HeaderCount(MHD_Connection* connection, const char* name) {
+  struct Count {
+    const char* name;
+    int lines;
+  } count{name, 0};
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* to, enum MHD_ValueKind, const char* key, const char*) {
+        auto* count = static_cast<Count*>(to);
+        if (strcasecmp(key, count->name) == 0) ++count->lines;
+        return MHD_YES;
+      },
+      &count);
+  return count.lines;
+}
+
 // ip:port, or [ip]:port, of a socket address.
 std::string AddressAndPort(const sockaddr_storage& address) {
   char ip[INET6_ADDRSTRLEN] = "";
@@ -436,6 +453,9 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Reques
     reply = Text(415, "a request body is never compressed");
   } else if (length && transfer) {
     reply = Text(400, "Content-Length and Transfer-Encoding together");
+  } else if (length && HeaderCount(connection, "Content-Length") > 1) {
+    // The engine reads the first; a proxy in front may go by another.
+    reply = Text(400, "Content-Length twice");
   } else if (request.path != kUploadPath) {
     if (!get) {
       reply = Text(405, "only GET here");

@@ -310,7 +310,16 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
     const char* what;
     std::string bytes;
   };
+  // The game's upload, its length stated twice: first its own, then one
+  // that takes in the vote behind it.
+  std::string twice = UploadBytes(Upload());
+  const std::size_t length = twice.find("Content-length: ");
+  const std::size_t body = twice.find("\r\n\r\n") + 4;
+  twice.insert(twice.find("\r\n", length) + 2,
+               "Content-Length: " + std::to_string(twice.size() - body + vote.size()) + "\r\n");
+  twice += vote;
   const Case cases[] = {
+      {"an upload with two lengths", twice},
       {"a GET with a body that is a vote",
        list + "Content-Length: " + std::to_string(vote.size()) + "\r\n\r\n" + vote},
       {"a GET with a chunked body",
@@ -332,7 +341,8 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   }
   const auto page = store->List({});
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->entries.at(0).votes, 0);
+  EXPECT_EQ(page->entries.back().votes, 0);
+  EXPECT_EQ(Gardens(), 1);
 }
 
 TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
