@@ -241,6 +241,8 @@ GalleryServer::GalleryServer(GalleryStore& store, ServerConfig config)
       uploads_(config_.limits.uploadsPerMinute),
       pings_(config_.limits.countsPerMinute),
       votes_(config_.limits.countsPerMinute),
+      // Behind a proxy every connection comes from its address.
+      connectionsFrom_(config_.trustedProxy.empty() ? config_.limits.connectionsPerAddress : 0),
       log_(60) {
   if (!config_.trustedProxy.empty()) {
     in6_addr v6{};
@@ -316,13 +318,30 @@ void GalleryServer::Serve() {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     static_cast<GalleryServer*>(self)->log_.Line("gallery: %s", line.c_str());
   };
-  // Behind a proxy every connection comes from its address.
-  const unsigned perAddress = config_.trustedProxy.empty() ? l.connectionsPerAddress : 0;
+  // Connections are counted by the limits' address, taken as they come in
+  // and given back as they close.
+  using Accept = MHD_Result (*)(void*, const sockaddr*, socklen_t);
+  using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
+  const Accept accept = [](void* self, const sockaddr* address, socklen_t) {
+    return static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address)) ? MHD_YES
+                                                                                         : MHD_NO;
+  };
+  const Notify notify = [](void* self, MHD_Connection* connection, void** counted,
+                           MHD_ConnectionNotificationCode code) {
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      *counted = self;
+    } else if (*counted) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+      static_cast<GalleryServer*>(self)->connectionsFrom_.Close(
+          AddressKey(info ? info->client_addr : nullptr));
+    }
+  };
   MHD_Daemon* daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger,
-      this, MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
+      flags, 0, accept, this, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this,
+      MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
       static_cast<unsigned>(std::max(1, l.threads)), MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(l.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress,
+      static_cast<unsigned>(l.connections), MHD_OPTION_NOTIFY_CONNECTION, notify, this,
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(l.silenceSeconds),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1,
       MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this,

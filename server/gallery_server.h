@@ -113,6 +113,7 @@ class GalleryServer {
   PerAddressAllowance uploads_;
   PerAddressAllowance pings_;
   PerAddressAllowance votes_;
+  PerAddressConnections connectionsFrom_;
   LogAllowance log_;
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;

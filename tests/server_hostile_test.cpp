@@ -1,8 +1,11 @@
 // The gallery server against clients that are slow, greedy, broken or out
 // to read what they shouldn't.
+#include <netdb.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
 #include "server_fixture.h"
@@ -138,27 +141,80 @@ TEST_F(ServerHostileTest, SlowClientsCostASocketAndOthersAreServed) {
   ::close(silent);
 }
 
-TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
-  config.limits.connectionsPerAddress = 4;
-  Start();
+// A connection from a numeric address to another, IPv4 or IPv6; -1 when
+// it can't be made.
+int ConnectBetween(const std::string& from, const std::string& to, int port) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* source = nullptr;
+  addrinfo* target = nullptr;
+  int fd = -1;
+  if (::getaddrinfo(from.c_str(), "0", &hints, &source) == 0 &&
+      ::getaddrinfo(to.c_str(), std::to_string(port).c_str(), &hints, &target) == 0) {
+    fd = ::socket(target->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(fd, source->ai_addr, source->ai_addrlen) != 0 ||
+        ::connect(fd, target->ai_addr, target->ai_addrlen) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (source) ::freeaddrinfo(source);
+  if (target) ::freeaddrinfo(target);
+  return fd;
+}
+
+// One client may hold four connections: four held from the first of its
+// addresses, each answered once so that the server has taken them all,
+// and a fifth from its last address is closed unanswered; another client
+// is served.
+void ExpectFourConnectionsAtMost(ServerFixture& test, const std::vector<std::string>& client,
+                                 const std::string& other) {
+  test.config.limits.connectionsPerAddress = 4;
+  test.Start();
   const std::string list = std::string("GET ") + gallery::kListPath +
                            "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n";
-  // Four kept open, each answered once, so the server has taken them all.
   std::vector<int> held;
-  for (int i = 0; i < 4; ++i) {
-    held.push_back(Connect(Port(), "127.0.0.2"));
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(ConnectBetween(client.at(i), test.config.bind, test.Port()));
+    ASSERT_GE(held.back(), 0) << client.at(i);
     SendAll(held.back(), list);
-    ASSERT_EQ(StatusOf(ReadAnswer(held.back())), 200) << i;
+    if (i < 4) {
+      ASSERT_EQ(StatusOf(ReadAnswer(held.back())), 200) << client.at(i);
+    }
   }
-  // The fifth from that address is closed unanswered; others are served.
-  const int fifth = Connect(Port(), "127.0.0.2");
-  SendAll(fifth, list);
   bool closed = false;
-  EXPECT_EQ(ReadToClose(fifth, 3000, &closed), "");
-  EXPECT_TRUE(closed);
-  ::close(fifth);
-  EXPECT_EQ(StatusOf(Exchange(Port(), list, 3000, "127.0.0.3")), 200);
-  for (int fd : held) ::close(fd);
+  EXPECT_EQ(ReadToClose(held.back(), 3000, &closed), "") << client.back();
+  EXPECT_TRUE(closed) << client.back();
+  const int fd = ConnectBetween(other, test.config.bind, test.Port());
+  SendAll(fd, list);
+  EXPECT_EQ(StatusOf(ReadAnswer(fd, 3000)), 200) << other;
+  ::close(fd);
+  for (int held_fd : held) ::close(held_fd);
+  test.Stop();
+}
+
+TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
+  ExpectFourConnectionsAtMost(*this, std::vector<std::string>(5, "127.0.0.2"), "127.0.0.3");
+}
+
+// An IPv6 client has a whole /64 of addresses: spread over them, its
+// connections still count as one address's.
+TEST_F(ServerHostileTest, OneIpv6NetworkCantTakeEveryConnection) {
+  if (geteuid() != 0) GTEST_SKIP() << "a network of the test's own needs root";
+  // This thread's own network (the server's threads, started from it,
+  // share it), its loopback with addresses in two /64s.
+  std::thread([this] {
+    ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << std::strerror(errno);
+    ASSERT_EQ(std::system("ip link set lo up && for a in 1::2 1::3 1::4 1::5 1::6 2::2; do "
+                          "ip -6 addr add 2001:db8:$a/64 dev lo nodad || exit 1; done"),
+              0);
+    config.bind = "::1";
+    ExpectFourConnectionsAtMost(
+        *this,
+        {"2001:db8:1::2", "2001:db8:1::3", "2001:db8:1::4", "2001:db8:1::5", "2001:db8:1::6"},
+        "2001:db8:2::2");
+  }).join();
 }
 
 TEST_F(ServerHostileTest, AnUploadKeepsItsConnectionWhileItsBytesMove) {
