@@ -201,20 +201,24 @@ TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
 // An IPv6 client has a whole /64 of addresses: spread over them, its
 // connections still count as one address's.
 TEST_F(ServerHostileTest, OneIpv6NetworkCantTakeEveryConnection) {
-  if (geteuid() != 0) GTEST_SKIP() << "a network of the test's own needs root";
   // This thread's own network (the server's threads, started from it,
-  // share it), its loopback with addresses in two /64s.
-  std::thread([this] {
-    ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << std::strerror(errno);
-    ASSERT_EQ(std::system("ip link set lo up && for a in 1::2 1::3 1::4 1::5 1::6 2::2; do "
-                          "ip -6 addr add 2001:db8:$a/64 dev lo nodad || exit 1; done"),
-              0);
+  // share it), its loopback with addresses in two /64s: root, and a system
+  // that lets it, only.
+  bool ownNetwork = false;
+  std::thread([&] {
+    ownNetwork = geteuid() == 0 && ::unshare(CLONE_NEWNET) == 0 &&
+                 std::system(
+                     "ip link set lo up && for a in 1::2 1::3 1::4 1::5 1::6 2::2; do "
+                     "ip -6 addr add 2001:db8:$a/64 dev lo nodad || exit 1; "
+                     "done 2>/dev/null") == 0;
+    if (!ownNetwork) return;
     config.bind = "::1";
     ExpectFourConnectionsAtMost(
         *this,
         {"2001:db8:1::2", "2001:db8:1::3", "2001:db8:1::4", "2001:db8:1::5", "2001:db8:1::6"},
         "2001:db8:2::2");
   }).join();
+  if (!ownNetwork) GTEST_SKIP() << "no network of the test's own (needs root, unshare and ip)";
 }
 
 TEST_F(ServerHostileTest, AnUploadKeepsItsConnectionWhileItsBytesMove) {
