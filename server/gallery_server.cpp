@@ -76,7 +76,8 @@ std::optional<std::int64_t> ParseInteger(const std::string& text, std::int64_t m
   std::int64_t v = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    v = std::min(v * 10 + (text[i] - '0'), most);
+    const int digit = text[i] - '0';
+    v = v > (most - digit) / 10 ? most : v * 10 + digit;
   }
   return text[0] == '-' ? -v : v;
 }

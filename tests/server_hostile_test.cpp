@@ -424,6 +424,10 @@ TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
        std::string("POST ") + gallery::kUploadPath +
            " HTTP/1.1\r\nHost: g\r\nContent-Length: 100000000\r\n"
            "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n--xyz\r\n"},
+      {"a body announced past what a signed 64-bit length holds",
+       std::string("POST ") + gallery::kUploadPath +
+           " HTTP/1.1\r\nHost: g\r\nContent-Length: 9999999999999999999\r\n"
+           "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n--xyz\r\n"},
   };
   for (const Case& c : cases) {
     // Refused at once, and the connection closed behind the answer.
