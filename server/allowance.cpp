@@ -83,6 +83,22 @@ void PerAddressAllowance::Forget(Clock::time_point now) {
   if (buckets_.size() >= maxAddresses_) buckets_.clear();
 }
 
+bool PerAddressConnections::Open(const std::string& address) {
+  if (most_ <= 0) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  int& open = open_[address];
+  if (open >= most_) return false;
+  ++open;
+  return true;
+}
+
+void PerAddressConnections::Close(const std::string& address) {
+  if (most_ <= 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = open_.find(address);
+  if (it != open_.end() && --it->second <= 0) open_.erase(it);
+}
+
 void LogAllowance::Line(const char* format, ...) {
   long held = 0;
   {

@@ -42,6 +42,23 @@ class PerAddressAllowance {
   std::unordered_map<std::string, Bucket> buckets_;
 };
 
+// Connections open at once from each address, as AddressKey counts them
+// (an IPv6 client by its /64, which the engine's own per-address limit
+// does not do). 0: no limit. Safe from any thread.
+class PerAddressConnections {
+ public:
+  explicit PerAddressConnections(int most) : most_(most) {}
+  // Counts one more from the address; false, counting nothing, when it has
+  // its most open already.
+  bool Open(const std::string& address);
+  void Close(const std::string& address);
+
+ private:
+  const int most_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, int> open_;
+};
+
 // At most perMinute log lines a minute; the ones held back are counted and
 // the count told with the next line let through.
 class LogAllowance {

@@ -76,7 +76,8 @@ std::optional<std::int64_t> ParseInteger(const std::string& text, std::int64_t m
   std::int64_t v = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    v = std::min(v * 10 + (text[i] - '0'), most);
+    const int digit = text[i] - '0';
+    v = v > (most - digit) / 10 ? most : v * 10 + digit;
   }
   return text[0] == '-' ? -v : v;
 }
@@ -138,6 +139,23 @@ std::string RatingText(const GardenEntry& e) {
 
 const char* Header(MHD_Connection* connection, const char* name) {
   return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+}
+
+// How many header lines of this name the request has.
+int HeaderCount(MHD_Connection* connection, const char* name) {
+  struct Count {
+    const char* name;
+    int lines;
+  } count{name, 0};
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* to, enum MHD_ValueKind, const char* key, const char*) {
+        auto* count = static_cast<Count*>(to);
+        if (strcasecmp(key, count->name) == 0) ++count->lines;
+        return MHD_YES;
+      },
+      &count);
+  return count.lines;
 }
 
 // ip:port, or [ip]:port, of a socket address.
@@ -224,6 +242,8 @@ GalleryServer::GalleryServer(GalleryStore& store, ServerConfig config)
       uploads_(config_.limits.uploadsPerMinute),
       pings_(config_.limits.countsPerMinute),
       votes_(config_.limits.countsPerMinute),
+      // Behind a proxy every connection comes from its address.
+      connectionsFrom_(config_.trustedProxy.empty() ? config_.limits.connectionsPerAddress : 0),
       log_(60) {
   if (!config_.trustedProxy.empty()) {
     in6_addr v6{};
@@ -299,13 +319,30 @@ void GalleryServer::Serve() {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     static_cast<GalleryServer*>(self)->log_.Line("gallery: %s", line.c_str());
   };
-  // Behind a proxy every connection comes from its address.
-  const unsigned perAddress = config_.trustedProxy.empty() ? l.connectionsPerAddress : 0;
+  // Connections are counted by the limits' address, taken as they come in
+  // and given back as they close.
+  using Accept = MHD_Result (*)(void*, const sockaddr*, socklen_t);
+  using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
+  const Accept accept = [](void* self, const sockaddr* address, socklen_t) {
+    return static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address)) ? MHD_YES
+                                                                                         : MHD_NO;
+  };
+  const Notify notify = [](void* self, MHD_Connection* connection, void** counted,
+                           MHD_ConnectionNotificationCode code) {
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      *counted = self;
+    } else if (*counted) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+      static_cast<GalleryServer*>(self)->connectionsFrom_.Close(
+          AddressKey(info ? info->client_addr : nullptr));
+    }
+  };
   MHD_Daemon* daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger,
-      this, MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
+      flags, 0, accept, this, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this,
+      MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
       static_cast<unsigned>(std::max(1, l.threads)), MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(l.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress,
+      static_cast<unsigned>(l.connections), MHD_OPTION_NOTIFY_CONNECTION, notify, this,
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(l.silenceSeconds),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1,
       MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
@@ -340,12 +377,18 @@ void GalleryServer::Serve() {
   listenFd_ = -1;
 }
 
-void GalleryServer::Dispatch(std::function<void()> job) {
+bool GalleryServer::Dispatch(MHD_Connection* connection, std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(jobsMutex_);
+    // Once the workers are on their way out, a connection suspended for
+    // them would never be resumed, and the engine aborts the process when
+    // it stops with one.
+    if (jobsClosing_) return false;
+    MHD_suspend_connection(connection);
     jobs_.push_back(std::move(job));
   }
   jobsReady_.notify_one();
+  return true;
 }
 
 void GalleryServer::Work() {
@@ -396,13 +439,15 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
   } else if (request->upload || request->path == kPingPath || request->path == kRatePath) {
     // Writes wait for the disk and for each other: a worker makes their
     // answer, so the event loop goes on serving its other connections.
-    request->dispatched = true;
-    MHD_suspend_connection(connection);
-    Dispatch([this, connection, request] {
+    const bool dispatched = Dispatch(connection, [this, connection, request] {
       request->reply = Respond(connection, *request);
       MHD_resume_connection(connection);
     });
-    return MHD_YES;
+    if (dispatched) {
+      request->dispatched = true;
+      return MHD_YES;
+    }
+    reply = Text(503, "the gallery is stopping");
   } else {
     reply = Respond(connection, *request);
   }
@@ -428,6 +473,9 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Reques
     reply = Text(415, "a request body is never compressed");
   } else if (length && transfer) {
     reply = Text(400, "Content-Length and Transfer-Encoding together");
+  } else if (length && HeaderCount(connection, "Content-Length") > 1) {
+    // The engine reads the first; a proxy in front may go by another.
+    reply = Text(400, "Content-Length twice");
   } else if (request.path != kUploadPath) {
     if (!get) {
       reply = Text(405, "only GET here");

@@ -92,8 +92,9 @@ class GalleryServer {
   bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
-  // Runs job on a worker thread.
-  void Dispatch(std::function<void()> job);
+  // Suspends the connection and runs job on a worker thread, which resumes
+  // it; false, with nothing done, once the server is stopping.
+  bool Dispatch(MHD_Connection* connection, std::function<void()> job);
   void Work();
 
   Reply Upload(Request& request);
@@ -112,6 +113,7 @@ class GalleryServer {
   PerAddressAllowance uploads_;
   PerAddressAllowance pings_;
   PerAddressAllowance votes_;
+  PerAddressConnections connectionsFrom_;
   LogAllowance log_;
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;

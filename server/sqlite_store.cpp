@@ -355,10 +355,13 @@ void SqliteStore::KeepLogSmall() {
     // Holds the writers back, waits for the readers of the moment, then
     // starts the log afresh: a constant stream of readers never lets the
     // usual checkpoint go back to the log's start.
-    if (connection &&
-        sqlite3_wal_checkpoint_v2(connection->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                  nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
+    {
+      std::lock_guard<std::mutex> alone(writing_);
+      if (connection &&
+          sqlite3_wal_checkpoint_v2(connection->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                    nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
+      }
     }
     lock.lock();
   }
@@ -415,6 +418,7 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
   // The key is entered before a file exists, so a stop at any point leaves
   // nothing a start can't tell from a stored garden.
   auto pending = [this, &key](const char* sql) {
+    std::lock_guard<std::mutex> alone(writing_);
     Lease db(*this);
     sqlite3_stmt* stmt = db ? db->Prepare(sql) : nullptr;
     if (!stmt) return false;
@@ -479,6 +483,7 @@ void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
     for (Row* row : rows) row->id.reset();
     return;
   }
+  std::lock_guard<std::mutex> alone(writing_);
   bool ok = insert && leave && db->Exec("PRAGMA synchronous = FULL") && db->Exec("BEGIN IMMEDIATE");
   for (Row* row : rows) {
     if (!ok) break;
@@ -582,6 +587,7 @@ Outcome Changed(sqlite3* db, int rc) {
 
 Outcome SqliteStore::Ping(std::int64_t id) {
   if (ReadOnly()) return Outcome::kFailed;
+  std::lock_guard<std::mutex> alone(writing_);
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   sqlite3_stmt* stmt = db->Prepare("UPDATE gardens SET pings = pings + 1 WHERE id = ?");
@@ -594,6 +600,7 @@ Outcome SqliteStore::Ping(std::int64_t id) {
 
 Outcome SqliteStore::Vote(std::int64_t id, int vote) {
   if (ReadOnly()) return Outcome::kFailed;
+  std::lock_guard<std::mutex> alone(writing_);
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   // The mean is kept beside its sum so that the best-rated order has an index.

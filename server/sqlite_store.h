@@ -70,6 +70,11 @@ class SqliteStore : public GalleryStore {
   std::mutex mutex_;
   // Handles not in use; each thread takes one for the length of a call.
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Writes, and the log's checkpoint, one at a time. SQLite lets one writer
+  // in at a time anyway, but those it keeps waiting poll with sleeps, so
+  // the checkpoint, one among a crowd of writers, came in seconds late
+  // while the log grew by some 80 MB a second; here it waits its turn.
+  std::mutex writing_;
   // Checkpoints the write-ahead log so that it stays small under a flood of
   // pings and votes with readers always at work.
   std::condition_variable wake_;

@@ -1,8 +1,11 @@
 // The gallery server against clients that are slow, greedy, broken or out
 // to read what they shouldn't.
+#include <netdb.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
 #include "server_fixture.h"
@@ -138,27 +141,84 @@ TEST_F(ServerHostileTest, SlowClientsCostASocketAndOthersAreServed) {
   ::close(silent);
 }
 
-TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
-  config.limits.connectionsPerAddress = 4;
-  Start();
+// A connection from a numeric address to another, IPv4 or IPv6; -1 when
+// it can't be made.
+int ConnectBetween(const std::string& from, const std::string& to, int port) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* source = nullptr;
+  addrinfo* target = nullptr;
+  int fd = -1;
+  if (::getaddrinfo(from.c_str(), "0", &hints, &source) == 0 &&
+      ::getaddrinfo(to.c_str(), std::to_string(port).c_str(), &hints, &target) == 0) {
+    fd = ::socket(target->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(fd, source->ai_addr, source->ai_addrlen) != 0 ||
+        ::connect(fd, target->ai_addr, target->ai_addrlen) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (source) ::freeaddrinfo(source);
+  if (target) ::freeaddrinfo(target);
+  return fd;
+}
+
+// One client may hold four connections: four held from the first of its
+// addresses, each answered once so that the server has taken them all,
+// and a fifth from its last address is closed unanswered; another client
+// is served.
+void ExpectFourConnectionsAtMost(ServerFixture& test, const std::vector<std::string>& client,
+                                 const std::string& other) {
+  test.config.limits.connectionsPerAddress = 4;
+  test.Start();
   const std::string list = std::string("GET ") + gallery::kListPath +
                            "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n";
-  // Four kept open, each answered once, so the server has taken them all.
   std::vector<int> held;
-  for (int i = 0; i < 4; ++i) {
-    held.push_back(Connect(Port(), "127.0.0.2"));
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(ConnectBetween(client.at(i), test.config.bind, test.Port()));
+    ASSERT_GE(held.back(), 0) << client.at(i);
     SendAll(held.back(), list);
-    ASSERT_EQ(StatusOf(ReadAnswer(held.back())), 200) << i;
+    if (i < 4) {
+      ASSERT_EQ(StatusOf(ReadAnswer(held.back())), 200) << client.at(i);
+    }
   }
-  // The fifth from that address is closed unanswered; others are served.
-  const int fifth = Connect(Port(), "127.0.0.2");
-  SendAll(fifth, list);
   bool closed = false;
-  EXPECT_EQ(ReadToClose(fifth, 3000, &closed), "");
-  EXPECT_TRUE(closed);
-  ::close(fifth);
-  EXPECT_EQ(StatusOf(Exchange(Port(), list, 3000, "127.0.0.3")), 200);
-  for (int fd : held) ::close(fd);
+  EXPECT_EQ(ReadToClose(held.back(), 3000, &closed), "") << client.back();
+  EXPECT_TRUE(closed) << client.back();
+  const int fd = ConnectBetween(other, test.config.bind, test.Port());
+  SendAll(fd, list);
+  EXPECT_EQ(StatusOf(ReadAnswer(fd, 3000)), 200) << other;
+  ::close(fd);
+  for (int held_fd : held) ::close(held_fd);
+  test.Stop();
+}
+
+TEST_F(ServerHostileTest, OneAddressCantTakeEveryConnection) {
+  ExpectFourConnectionsAtMost(*this, std::vector<std::string>(5, "127.0.0.2"), "127.0.0.3");
+}
+
+// An IPv6 client has a whole /64 of addresses: spread over them, its
+// connections still count as one address's.
+TEST_F(ServerHostileTest, OneIpv6NetworkCantTakeEveryConnection) {
+  // This thread's own network (the server's threads, started from it,
+  // share it), its loopback with addresses in two /64s: root, and a system
+  // that lets it, only.
+  bool ownNetwork = false;
+  std::thread([&] {
+    ownNetwork = geteuid() == 0 && ::unshare(CLONE_NEWNET) == 0 &&
+                 std::system(
+                     "ip link set lo up && for a in 1::2 1::3 1::4 1::5 1::6 2::2; do "
+                     "ip -6 addr add 2001:db8:$a/64 dev lo nodad || exit 1; "
+                     "done 2>/dev/null") == 0;
+    if (!ownNetwork) return;
+    config.bind = "::1";
+    ExpectFourConnectionsAtMost(
+        *this,
+        {"2001:db8:1::2", "2001:db8:1::3", "2001:db8:1::4", "2001:db8:1::5", "2001:db8:1::6"},
+        "2001:db8:2::2");
+  }).join();
+  if (!ownNetwork) GTEST_SKIP() << "no network of the test's own (needs root, unshare and ip)";
 }
 
 TEST_F(ServerHostileTest, AnUploadKeepsItsConnectionWhileItsBytesMove) {
@@ -310,7 +370,16 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
     const char* what;
     std::string bytes;
   };
+  // The game's upload, its length stated twice: first its own, then one
+  // that takes in the vote behind it.
+  std::string twice = UploadBytes(Upload());
+  const std::size_t length = twice.find("Content-length: ");
+  const std::size_t body = twice.find("\r\n\r\n") + 4;
+  twice.insert(twice.find("\r\n", length) + 2,
+               "Content-Length: " + std::to_string(twice.size() - body + vote.size()) + "\r\n");
+  twice += vote;
   const Case cases[] = {
+      {"an upload with two lengths", twice},
       {"a GET with a body that is a vote",
        list + "Content-Length: " + std::to_string(vote.size()) + "\r\n\r\n" + vote},
       {"a GET with a chunked body",
@@ -332,7 +401,8 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   }
   const auto page = store->List({});
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->entries.at(0).votes, 0);
+  EXPECT_EQ(page->entries.back().votes, 0);
+  EXPECT_EQ(Gardens(), 1);
 }
 
 TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
@@ -353,6 +423,10 @@ TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
       {"a body of 100 MB announced",
        std::string("POST ") + gallery::kUploadPath +
            " HTTP/1.1\r\nHost: g\r\nContent-Length: 100000000\r\n"
+           "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n--xyz\r\n"},
+      {"a body announced past what a signed 64-bit length holds",
+       std::string("POST ") + gallery::kUploadPath +
+           " HTTP/1.1\r\nHost: g\r\nContent-Length: 9999999999999999999\r\n"
            "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n--xyz\r\n"},
   };
   for (const Case& c : cases) {
@@ -388,6 +462,41 @@ TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
 
   EXPECT_EQ(Send(Upload()), 200);  // and the server goes on
   EXPECT_EQ(Gardens(), 1);
+}
+
+// A stop while clients keep sending pings on their kept-alive connections:
+// the server ends without aborting, every ping answered OK was counted, and
+// those that come too late are refused or cut off, never left hanging.
+TEST_F(ServerHostileTest, AStopWhileWritesKeepComingEndsCleanly) {
+  Start();
+  AddGardenDirectly();
+  const std::string ping =
+      std::string("GET ") + gallery::kPingPath + "?id=1 HTTP/1.1\r\nHost: g\r\n\r\n";
+  std::atomic<bool> stop{false};
+  std::atomic<int> counted{0};
+  std::atomic<int> other{0};  // answers that are neither 200 nor 503
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c) {
+    clients.emplace_back([&] {
+      const int fd = Connect(Port());
+      while (!stop && SendAll(fd, ping)) {
+        const int status = StatusOf(ReadAnswer(fd, 3000));
+        if (status == 200) ++counted;
+        if (status != 200 && status != 503 && status != 0) ++other;
+        if (status != 200) break;
+      }
+      ::close(fd);
+    });
+  }
+  while (counted < 100) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server->Stop();
+  serving.join();
+  stop = true;
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(other, 0);
+  const auto page = store->List({});
+  ASSERT_TRUE(page);
+  EXPECT_GE(page->entries.at(0).pings, counted);
 }
 
 TEST_F(ServerHostileTest, ConcurrentUploadsAndPagesAllLand) {
