@@ -2,8 +2,10 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,11 +133,19 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "floravia-gallery: serving %s on %s:%d\n", dataDir.c_str(),
                config.bind.c_str(), server.Port());
-  std::thread serving([&server] { server.Serve(); });
+  // An engine that can't start ends the process rather than leave it
+  // looking alive: its thread wakes the wait for a stop signal.
+  std::atomic<bool> served{true};
+  std::thread serving([&server, &served] {
+    if (!server.Serve()) {
+      served = false;
+      ::kill(::getpid(), SIGTERM);
+    }
+  });
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  std::fprintf(stderr, "floravia-gallery: %s, stopping\n", strsignal(signal));
+  if (served) std::fprintf(stderr, "floravia-gallery: %s, stopping\n", strsignal(signal));
   server.Stop();
   serving.join();
-  return 0;
+  return served ? 0 : 1;
 }

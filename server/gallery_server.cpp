@@ -293,10 +293,10 @@ bool GalleryServer::Bind(std::string& error) {
   return true;
 }
 
-void GalleryServer::Serve() {
+bool GalleryServer::Serve() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ || listenFd_ < 0) return;
+    if (stopping_ || listenFd_ < 0) return true;
   }
   const ServerLimits& l = config_.limits;
   sockaddr_storage bound{};
@@ -349,7 +349,7 @@ void GalleryServer::Serve() {
       MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
   if (!daemon) {
     std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
-    return;
+    return false;
   }
   std::vector<std::thread> workers;
   for (int i = 0; i < std::max(1, l.workers); ++i) workers.emplace_back([this] { Work(); });
@@ -375,6 +375,7 @@ void GalleryServer::Serve() {
   MHD_stop_daemon(daemon);
   if (listening != MHD_INVALID_SOCKET) ::close(listening);
   listenFd_ = -1;
+  return true;
 }
 
 bool GalleryServer::Dispatch(MHD_Connection* connection, std::function<void()> job) {

@@ -73,8 +73,9 @@ class GalleryServer {
   // Takes the port; false, with the reason, when it can't.
   bool Bind(std::string& error);
   int Port() const { return port_; }
-  // Answers requests until Stop(); returns at once without a Bind.
-  void Serve();
+  // Answers requests until Stop(); returns at once without a Bind. False
+  // when the HTTP engine could not start (no threads or epoll).
+  bool Serve();
   // From any thread; Serve() then stops taking connections, lets the
   // requests in progress finish for a moment and returns.
   void Stop();
