@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <deque>
+#include <utility>
 
 #include "platform/gfx_internal.h"
 
@@ -12,25 +13,57 @@ namespace {
 
 constexpr size_t kMaxTyped = 256;
 
-struct InputTables {
-  int mouseX = 0, mouseY = 0;
-  bool buttonDown[4] = {};
-  int buttonHits[4] = {};
-  // A press no read of its button has seen yet, and whether it was already
-  // released: a tap inside one frame (touchpad tap-to-click) must still
-  // read as held once, for the buttons that act while held.
-  bool pressUnread[4] = {};
-  bool releasePending[4] = {};
+// One mouse button or key: held, and the presses not yet counted.
+struct Switch {
+  bool down = false;
+  int hits = 0;
+  // A press no read has seen yet, and whether it was already released: a
+  // tap inside one frame (a touchpad tap-to-click, a quick key) must still
+  // read as held once, for the screens that act while it is held.
+  bool unread = false;
+  bool releasePending = false;
   // Frames begun since a released press went unread: a tap no one looks at
   // is up after one frame, so it can't fire a button the pointer reaches
   // later.
-  int unreadFrames[4] = {};
-  bool keyDown[256] = {};
-  int keyHits[256] = {};
-  // The same for keys: a key tapped within one frame reads as held once.
-  bool keyPressUnread[256] = {};
-  bool keyReleasePending[256] = {};
-  int keyUnreadFrames[256] = {};
+  int unreadFrames = 0;
+
+  void Press() {
+    down = true;
+    ++hits;
+    unread = true;
+    releasePending = false;
+    unreadFrames = 0;
+  }
+  void Release() {
+    if (unread) {
+      releasePending = true;
+    } else {
+      down = false;
+    }
+  }
+  // A new frame: a tap the last frame read as held, or that a whole frame
+  // passed by, is up now.
+  void NextFrame() {
+    if (!releasePending) return;
+    if (unread && unreadFrames++ < 1) return;
+    down = false;
+    releasePending = false;
+    unread = false;
+  }
+  bool Down() {
+    unread = false;
+    return down;
+  }
+  int Hits() {
+    unread = false;
+    return std::exchange(hits, 0);
+  }
+};
+
+struct InputTables {
+  int mouseX = 0, mouseY = 0;
+  Switch buttons[4];
+  Switch keys[256];
   std::deque<int> typed;
   bool closeRequested = false;
 };
@@ -175,39 +208,20 @@ void Handle(const SDL_Event& e) {
       int b = ButtonIndex(e.button.button);
       if (!b) break;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
-        gIn.buttonDown[b] = true;
-        ++gIn.buttonHits[b];
-        gIn.pressUnread[b] = true;
-        gIn.releasePending[b] = false;
-        gIn.unreadFrames[b] = 0;
-      } else if (gIn.pressUnread[b]) {
-        gIn.releasePending[b] = true;
+        gIn.buttons[b].Press();
       } else {
-        gIn.buttonDown[b] = false;
+        gIn.buttons[b].Release();
       }
       break;
     }
     case SDL_KEYDOWN: {
       if (int c = KeyCharacter(e.key.keysym.sym)) QueueTyped(c);  // repeats type again
       if (e.key.repeat) break;
-      int vk = VirtualKey(e.key.keysym);
-      if (vk) {
-        gIn.keyDown[vk] = true;
-        ++gIn.keyHits[vk];
-        gIn.keyPressUnread[vk] = true;
-        gIn.keyReleasePending[vk] = false;
-        gIn.keyUnreadFrames[vk] = 0;
-      }
+      if (int vk = VirtualKey(e.key.keysym)) gIn.keys[vk].Press();
       break;
     }
     case SDL_KEYUP: {
-      int vk = VirtualKey(e.key.keysym);
-      if (!vk) break;
-      if (gIn.keyPressUnread[vk]) {
-        gIn.keyReleasePending[vk] = true;
-      } else {
-        gIn.keyDown[vk] = false;
-      }
+      if (int vk = VirtualKey(e.key.keysym)) gIn.keys[vk].Release();
       break;
     }
     case SDL_TEXTINPUT:
@@ -224,24 +238,9 @@ void Handle(const SDL_Event& e) {
 // before an earlier check of the next frame ever saw it.
 std::atomic<bool> gPumpArmed{true};
 
-// A new frame: a tap the last frame read as held, or that a whole frame
-// passed by, is up now.
-void ReleaseTap(bool& down, bool& pending, bool& unread, int& unreadFrames) {
-  if (!pending) return;
-  if (unread && unreadFrames++ < 1) return;
-  down = false;
-  pending = false;
-  unread = false;
-}
-
 void ApplyPendingReleases() {
-  for (int b = 0; b < 4; ++b) {
-    ReleaseTap(gIn.buttonDown[b], gIn.releasePending[b], gIn.pressUnread[b], gIn.unreadFrames[b]);
-  }
-  for (int k = 0; k < 256; ++k) {
-    ReleaseTap(gIn.keyDown[k], gIn.keyReleasePending[k], gIn.keyPressUnread[k],
-               gIn.keyUnreadFrames[k]);
-  }
+  for (Switch& b : gIn.buttons) b.NextFrame();
+  for (Switch& k : gIn.keys) k.NextFrame();
 }
 
 void PumpOnce() {
@@ -276,34 +275,22 @@ int MouseY() {
 
 bool MouseDown(int button) {
   PumpOnce();
-  if (!ValidButton(button)) return false;
-  gIn.pressUnread[button] = false;
-  return gIn.buttonDown[button];
+  return ValidButton(button) && gIn.buttons[button].Down();
 }
 
 int MouseHit(int button) {
   PumpOnce();
-  if (!ValidButton(button)) return 0;
-  gIn.pressUnread[button] = false;
-  int n = gIn.buttonHits[button];
-  gIn.buttonHits[button] = 0;
-  return n;
+  return ValidButton(button) ? gIn.buttons[button].Hits() : 0;
 }
 
 bool KeyDown(int key) {
   PumpOnce();
-  if (!ValidKey(key)) return false;
-  gIn.keyPressUnread[key] = false;
-  return gIn.keyDown[key];
+  return ValidKey(key) && gIn.keys[key].Down();
 }
 
 int KeyHit(int key) {
   PumpOnce();
-  if (!ValidKey(key)) return 0;
-  gIn.keyPressUnread[key] = false;
-  int n = gIn.keyHits[key];
-  gIn.keyHits[key] = 0;
-  return n;
+  return ValidKey(key) ? gIn.keys[key].Hits() : 0;
 }
 
 int GetChar() {
@@ -318,22 +305,12 @@ int GetChar() {
 // repeats are ignored and only a fresh down event sets it again.
 void FlushMouse() {
   PollEvents();
-  for (int b = 0; b < 4; ++b) {
-    gIn.buttonDown[b] = false;
-    gIn.buttonHits[b] = 0;
-    gIn.pressUnread[b] = false;
-    gIn.releasePending[b] = false;
-  }
+  for (Switch& b : gIn.buttons) b = Switch{};
 }
 
 void FlushKeys() {
   PollEvents();
-  for (int k = 0; k < 256; ++k) {
-    gIn.keyDown[k] = false;
-    gIn.keyHits[k] = 0;
-    gIn.keyPressUnread[k] = false;
-    gIn.keyReleasePending[k] = false;
-  }
+  for (Switch& k : gIn.keys) k = Switch{};
   gIn.typed.clear();
 }
 
