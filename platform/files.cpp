@@ -92,11 +92,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+namespace {
+bool WriteInPlace(const std::string& path, const std::string& bytes, bool synced) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAll(fd, bytes) && (!synced || ::fdatasync(fd) == 0);
   return ::close(fd) == 0 && ok;
+}
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  return WriteInPlace(path, bytes, false);
+}
+
+bool WriteFileSynced(const std::string& path, const std::string& bytes) {
+  return WriteInPlace(path, bytes, true);
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {

@@ -22,6 +22,9 @@ std::optional<std::vector<std::string>> ReadDir(const std::string& path);
 
 std::optional<std::string> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// The same, on the disk when it returns; its folder is not synced, so the
+// name may still be lost in a crash.
+bool WriteFileSynced(const std::string& path, const std::string& bytes);
 // Temporary file in the same folder, then rename: the old file survives a
 // failed write, which leaves errno saying why.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);

@@ -58,21 +58,6 @@ CREATE INDEX IF NOT EXISTS gardens_by_owner_rating ON gardens (owner, rating, vo
 CREATE TABLE IF NOT EXISTS pending (file_key TEXT PRIMARY KEY);
 )sql";
 
-// Writes a file whole and waits for its bytes to reach the disk.
-bool WriteSynced(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fdatasync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
 // A key this store made: 32 hex digits.
 bool IsFileKey(const std::string& key) {
   return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -434,7 +419,7 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
   // written one) and synced, each upload its own; their names reach the
   // disk with the folder's sync before the rows that name them (CommitRows).
   std::optional<std::int64_t> id;
-  if (WriteSynced(save, garden.save) && WriteSynced(thumb, garden.thumbnail)) {
+  if (plat::WriteFileSynced(save, garden.save) && plat::WriteFileSynced(thumb, garden.thumbnail)) {
     id = CommitRow(garden, key);
   }
   if (!id) {
