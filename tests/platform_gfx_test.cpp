@@ -366,16 +366,19 @@ TEST(GfxDisplay, ListsSixteenAndEightBitProbeModes) {
 }
 
 TEST_F(GfxTest, FlipWaitsForTheNextSixtiethRatherThanRacing) {
-  // Lower bounds only: a busy machine makes it slower, never faster.
+  // Lower bounds only. The pacer keeps its schedule after a late frame, so
+  // the first frame may be due at once and only the next ones are sure to
+  // come a period apart: timed from before the first, 13 frames span at
+  // least 11 periods, however busy the machine (less 2 ms: a truncated
+  // sleep wakes early, and the clock counts whole milliseconds).
   const struct {
     bool vsync;
-    Uint64 minMs;  // for 12 frames
-  } cases[] = {{false, 12 * 1000 / 60 - 10}, {true, 12 * 1000 / 120 - 10}};
+    Uint64 minMs;  // for 13 frames
+  } cases[] = {{false, 11 * 1000 / 60 - 2}, {true, 11 * 1000 / 120 - 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vsync);
-    plat::Flip(c.vsync);
     Uint64 start = SDL_GetTicks64();
-    for (int i = 0; i < 12; ++i) plat::Flip(c.vsync);
+    for (int i = 0; i < 13; ++i) plat::Flip(c.vsync);
     EXPECT_GE(SDL_GetTicks64() - start, c.minMs);
   }
 }
