@@ -24,13 +24,13 @@ int GardenTextToInt(const std::string& s) {
   return static_cast<int>(v);
 }
 
-TGardenText ReadGardenText(std::string bytes) {
+TGardenText ReadGardenText(std::string bytes, std::size_t maxObjects) {
   plat::LineReader in(std::move(bytes));
   TGardenText garden;
   garden.name = in.ReadLine();
   garden.layout = in.ReadLine();
   garden.grass = GardenTextToInt(in.ReadLine());
-  while (!in.Eof()) {
+  while (!in.Eof() && garden.objects.size() < maxObjects) {
     const std::string line = in.ReadLine();
     const std::string rest = SecondString(line, "?");
     garden.objects.push_back({GardenTextToInt(FirstString(line, "?")),
