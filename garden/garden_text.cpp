@@ -40,6 +40,18 @@ TGardenText ReadGardenText(std::string bytes, std::size_t maxObjects) {
   return garden;
 }
 
+std::optional<TGardenText> ReadGardenFile(const std::string& path) {
+  std::optional<std::string> bytes = plat::ReadFileStart(path, kGardenFileReadBytes + 1);
+  if (!bytes) return std::nullopt;
+  if (bytes->size() > kGardenFileReadBytes) {
+    // Read up to the last whole line: a cut one would read as another object.
+    bytes->resize(kGardenFileReadBytes);
+    const std::size_t end = bytes->find_last_of(std::string("\n\0", 2));
+    bytes->resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return ReadGardenText(std::move(*bytes), kGardenFileMaxObjects);
+}
+
 std::string WriteGardenText(const TGardenText& garden) {
   plat::LineWriter out;
   out.WriteLine(garden.name);
