@@ -1,16 +1,21 @@
 // A garden of 2,000 objects made of the game's own brushes: placing one
-// more object, drawing a frame of it, and loading its garden file; and
-// loading files of up to 200,000 objects in the worst order.
+// more object, drawing a frame of it, and loading its garden file; the
+// editor's frames over up to 40,000 objects; and loading files of up to
+// the objects read in the worst order, and one of millions past them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "bench_support.h"
 #include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
+#include "garden/garden_layer.h"
+#include "garden/garden_text.h"
 #include "garden/palette.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -22,6 +27,16 @@
 namespace {
 
 constexpr int kObjects = 2000;
+
+// n objects of a mix of kinds spread over the screen, every rule ignored
+// as a loaded file would.
+void Spread(int n) {
+  const int ids[] = {1000, 1000, 21, 26, 21, 8, 32, 1, 26, 5};
+  for (int i = 0; i < n; ++i) {
+    palette->selectBrush(ids[i % 10]);
+    garden->AddObject(plat::Rand(0, 1023), plat::Rand(0, 767));
+  }
+}
 
 struct World {
   World() {
@@ -52,13 +67,9 @@ struct World {
     palette->addBrush("gfx/brushes/krzew1", 32, Plant, 0, 0);
     palette->addBrush("gfx/brushes/krasnal3", 1, Figure, 0, 0);
     palette->addBrush("gfx/brushes/fontanna3", 5, Fountain, 0, 0);
-    // Spread over the screen, every rule ignored as a loaded file would.
-    const int ids[] = {1000, 1000, 21, 26, 21, 8, 32, 1, 26, 5};
+    palette->addBrush("gfx/brushes/drzewko4", 14, Plant, 0, 0);  // the largest picture
     plat::SeedRnd(7);
-    for (int i = 0; i < kObjects; ++i) {
-      palette->selectBrush(ids[i % 10]);
-      garden->AddObject(plat::Rand(0, 1023), plat::Rand(0, 767));
-    }
+    Spread(kObjects);
     palette->selectBrush(0);
     garden->SaveObjects("Bench", "data/bench");
   }
@@ -127,6 +138,85 @@ void BM_DrawLayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLayoutOnly)->Unit(benchmark::kMillisecond);
 
+// Every object of a garden drawn whole, as in the first frame after a load:
+// n objects in place of the garden's own, spread (range 1 = 0) or all of
+// them the largest tree on one spot (1), the worst a file can pile up.
+void BM_DrawObjectsFrame(benchmark::State& state) {
+  TheWorld();
+  const int n = static_cast<int>(state.range(0));
+  std::vector<TObject> kept;
+  kept.swap(garden->objects);
+  plat::SeedRnd(11);
+  if (state.range(1) == 0) {
+    Spread(n);
+  } else {
+    palette->selectBrush(14);
+    for (int i = 0; i < n; ++i) garden->AddObject(512, 400);
+  }
+  palette->selectBrush(0);
+  for (auto _ : state) {
+    plat::Cls();
+    bgManager->DrawBackground();
+    garden->DrawObjects();
+    benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
+  }
+  garden->objects.swap(kept);
+}
+BENCHMARK(BM_DrawObjectsFrame)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The editor's frame over n objects, the layout and the objects kept as one
+// picture (DrawGardenScene): range 1 = 0, nothing changed; 1, one flower
+// comes or goes amid n spread objects, as while painting; 2, one tree comes
+// or goes on a pile of n of them, what a file alone can hold. The spread
+// garden's frames within 16.7 ms bound the objects a garden file may
+// bring (kGardenFileMaxObjects).
+void BM_EditorFrame(benchmark::State& state) {
+  TheWorld();
+  const int n = static_cast<int>(state.range(0));
+  const int what = static_cast<int>(state.range(1));
+  std::vector<TObject> kept;
+  kept.swap(garden->objects);
+  plat::SeedRnd(11);
+  if (what == 2) {
+    palette->selectBrush(14);
+    for (int i = 0; i < n; ++i) garden->AddObject(512, 400);
+  } else {
+    Spread(n);
+  }
+  palette->selectBrush(what == 2 ? 14 : 26);
+  TBrush* toggled = palette->current;
+  DropGardenLayer();
+  plat::SetColor(255, 255, 255);
+  DrawGardenScene();
+  bool added = false;
+  for (auto _ : state) {
+    if (what != 0) {
+      state.PauseTiming();
+      if (!added) {
+        garden->AddObject(512, 400);
+      } else {
+        auto& all = garden->objects;
+        auto it = std::find_if(all.rbegin(), all.rend(), [&](const TObject& o) {
+          return o.brush == toggled && o.CentreX() == 512 && o.CentreY() == 400;
+        });
+        all.erase(std::next(it).base());
+      }
+      added = !added;
+      state.ResumeTiming();
+    }
+    DrawGardenScene();
+    benchmark::DoNotOptimize(plat::GrabPixmap(0, 0, 1, 1));
+  }
+  palette->selectBrush(0);
+  DropGardenLayer();
+  garden->objects.swap(kept);
+}
+BENCHMARK(BM_EditorFrame)
+    ->ArgsProduct({{2500, 10000, 20000, 40000}, {0, 1}})
+    ->Args({2500, 2})
+    ->Args({10000, 2})
+    ->Unit(benchmark::kMillisecond);
+
 // Reading the file back, layout and grass pictures included.
 void BM_LoadGardenFile(benchmark::State& state) {
   TheWorld();
@@ -153,10 +243,27 @@ void BM_LoadReversedGardenFile(benchmark::State& state) {
   garden->RemoveObjects(1);
 }
 BENCHMARK(BM_LoadReversedGardenFile)
-    ->RangeMultiplier(4)
-    ->Range(12500, 200000)
+    ->RangeMultiplier(2)
+    ->Range(625, kGardenFileMaxObjects)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// A garden file far past the objects read: 4.2 million object lines (43
+// MB), of which the first kGardenFileMaxObjects are placed.
+void BM_LoadGardenFilePastItsBound(benchmark::State& state) {
+  TheWorld();
+  std::string text = "Bomb\r\ngfx/backgrounds/park\r\n0\r\n";
+  for (int i = 0; i < 4200000; ++i) text += "32?500?400\r\n";
+  plat::WriteWholeFile(myDocsFolder + "/data/bomb.sav", text);
+  text.clear();
+  for (auto _ : state) {
+    garden->LoadObjects("data/bomb.sav");
+    if (garden->objects.size() != kGardenFileMaxObjects) state.SkipWithError("not its bound");
+  }
+  garden->RemoveObjects(1);
+  plat::DeleteFile(myDocsFolder + "/data/bomb.sav");
+}
+BENCHMARK(BM_LoadGardenFilePastItsBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

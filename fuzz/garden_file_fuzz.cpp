@@ -1,6 +1,6 @@
 // The garden file reader on arbitrary bytes: gallery downloads are outside
 // input. No message box may appear (one in full screen ends the game), and
-// the garden must come out in depth order.
+// the garden must come out in depth order, within its object bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "garden/background.h"
 #include "garden/garden.h"
+#include "garden/garden_text.h"
 #include "garden/palette.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   garden->LoadObjects("data/temp");
   if (palette->current || soundEngine->effectsEnabled != 1) __builtin_trap();
   if (bgManager->grassIndex < 0 || bgManager->grassIndex > 2) __builtin_trap();
+  if (garden->objects.size() > kGardenFileMaxObjects) __builtin_trap();
   for (std::size_t i = 1; i < garden->objects.size(); ++i) {
     if (TObject::CompareObjects(garden->objects[i - 1], garden->objects[i]) > 0) __builtin_trap();
   }

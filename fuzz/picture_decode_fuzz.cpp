@@ -1,6 +1,6 @@
 // PNG/JPEG decoding over arbitrary bytes (thumbnails come from the network):
 // never a crash, and a decoded picture is whole and within the size limit
-// (the network's smaller one too).
+// (the network's smaller one too, and a gallery cell's).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (net->width > plat::kNetworkPictureMaxSide || net->height > plat::kNetworkPictureMaxSide) {
       std::abort();
     }
+  }
+  if (plat::PixmapRef cell = plat::LoadNetworkPixmap(bytes, 192, 144)) {
+    if (cell->width > 192 || cell->height > 144) std::abort();
   }
   plat::PixmapRef pm = plat::LoadPixmapFromMemory(bytes);
   if (!pm) return 0;

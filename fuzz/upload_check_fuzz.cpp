@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  gallery::IsGardenFile(bytes, 10000);
+  gallery::IsGardenFile(bytes, kGardenFileMaxObjects);
   gallery::IsThumbnailJpeg(bytes);
   if (const auto decoded = gallery::DecodeBase64(bytes)) {
     // Nothing decodes to more than three bytes for four.

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/settings_store.h"
 #include "common/strings.h"
+#include "garden/garden_text.h"
 #include "platform/net.h"
 
 const std::string ogDown = "/community/floravia/gallery_download.php";
@@ -95,9 +96,14 @@ void VoteRequest(const std::string& gardenId, int vote) {
 
 std::optional<std::string> GardenDownload(const std::string& saveUrl) {
   if (!SendableAddress(saveUrl)) return std::nullopt;
-  plat::HttpResponse response = plat::HttpGet(saveUrl);
+  plat::HttpResponse response = plat::HttpGet(saveUrl, kGardenFileMaxBytes);
   // An error page is not a garden.
   if (!response.ok || response.status < 200 || response.status > 299) return std::nullopt;
+  // Nor is more than the gallery takes in an upload.
+  if (ReadGardenText(response.body, kGardenFileMaxObjects + 1).objects.size() >
+      kGardenFileMaxObjects) {
+    return std::nullopt;
+  }
   return std::move(response.body);
 }
 

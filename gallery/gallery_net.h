@@ -45,7 +45,9 @@ std::optional<std::string> FetchWhole(const std::string& address);
 void PopularityPing(const std::string& gardenId);
 // The vote request: its answer is dropped.
 void VoteRequest(const std::string& gardenId, int vote);
-// The garden file at saveUrl: the body of a 2xx answer, else nothing.
+// The garden file at saveUrl: the body of a 2xx answer, else nothing; nothing
+// too for more than the gallery takes (kGardenFileMaxBytes, whose transfer
+// stops there, or kGardenFileMaxObjects object lines).
 std::optional<std::string> GardenDownload(const std::string& saveUrl);
 
 // The player id kept by the upload, when it is one: letters and digits

@@ -81,7 +81,7 @@ int TOnlineGallery::Update(std::int64_t pageNumber) {
     const int y = top + (thumbH + gapY + textSpace) * (slot / cols);
     const auto& p = *piece;
     std::unique_ptr<TOnlineSave> entry =
-        TOnlineSave::Add(x, y, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        TOnlineSave::Add(x, y, thumbW, thumbH, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
     if (!entry) {
       error = 1;
       return 0;

@@ -2,17 +2,17 @@
 
 #include "gallery/gallery_net.h"
 
-std::unique_ptr<TOnlineSave> TOnlineSave::Add(int x, int y, const std::string& fileBase,
-                                              const std::string& name, const std::string& date,
-                                              const std::string& author, const std::string& rating,
-                                              const std::string& popularity,
-                                              const std::string& ownerId,
-                                              const std::string& gardenId) {
+std::unique_ptr<TOnlineSave> TOnlineSave::Add(
+    int x, int y, int cellW, int cellH, const std::string& fileBase, const std::string& name,
+    const std::string& date, const std::string& author, const std::string& rating,
+    const std::string& popularity, const std::string& ownerId, const std::string& gardenId) {
   const std::optional<std::string> bytes = FetchWhole(fileBase + ".jpg");
   if (!bytes) return nullptr;
-  // Pure black is transparent, as in every masked picture; a picture over
-  // the network size limit is refused before it is decoded.
-  plat::ImageRef image = plat::LoadNetworkImage(*bytes, plat::kMasked | plat::kMipmapped);
+  // Pure black is transparent, as in every masked picture. The gallery
+  // serves the thumbnails uploads make, no larger than a cell: a larger
+  // picture is refused before it is decoded.
+  plat::ImageRef image =
+      plat::LoadNetworkImage(*bytes, plat::kMasked | plat::kMipmapped, cellW, cellH);
   if (!image) return nullptr;
   auto entry = std::make_unique<TOnlineSave>();
   entry->image = std::move(image);

@@ -21,10 +21,11 @@ class TOnlineSave {
   int y = 0;
 
   // Fetches the thumbnail fileBase + ".jpg"; null when no picture comes of
-  // it (no answer, or bytes that don't decode).
-  static std::unique_ptr<TOnlineSave> Add(int x, int y, const std::string& fileBase,
-                                          const std::string& name, const std::string& date,
-                                          const std::string& author, const std::string& rating,
-                                          const std::string& popularity, const std::string& ownerId,
-                                          const std::string& gardenId);
+  // it (no answer, bytes that don't decode, or a picture larger than its
+  // cell, cellW x cellH).
+  static std::unique_ptr<TOnlineSave> Add(int x, int y, int cellW, int cellH,
+                                          const std::string& fileBase, const std::string& name,
+                                          const std::string& date, const std::string& author,
+                                          const std::string& rating, const std::string& popularity,
+                                          const std::string& ownerId, const std::string& gardenId);
 };

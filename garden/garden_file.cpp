@@ -87,8 +87,7 @@ int TGarden::LoadObjects(const std::string& name) {
   soundEngine->SfxOff();
   objects.clear();
   // A file that can't be opened reads as an empty one.
-  const TGardenText text =
-      ReadGardenText(plat::ReadWholeFile(myDocsFolder + "/" + name).value_or(std::string()));
+  const TGardenText text = ReadGardenFile(myDocsFolder + "/" + name).value_or(TGardenText());
   currentGarden->currentPath = name;
   currentGarden->currentName = text.name;
   bgManager->LoadBackground(text.layout);

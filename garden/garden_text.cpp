@@ -24,13 +24,13 @@ int GardenTextToInt(const std::string& s) {
   return static_cast<int>(v);
 }
 
-TGardenText ReadGardenText(std::string bytes) {
+TGardenText ReadGardenText(std::string bytes, std::size_t maxObjects) {
   plat::LineReader in(std::move(bytes));
   TGardenText garden;
   garden.name = in.ReadLine();
   garden.layout = in.ReadLine();
   garden.grass = GardenTextToInt(in.ReadLine());
-  while (!in.Eof()) {
+  while (!in.Eof() && garden.objects.size() < maxObjects) {
     const std::string line = in.ReadLine();
     const std::string rest = SecondString(line, "?");
     garden.objects.push_back({GardenTextToInt(FirstString(line, "?")),
@@ -38,6 +38,18 @@ TGardenText ReadGardenText(std::string bytes) {
                               GardenTextToInt(SecondString(rest, "?"))});
   }
   return garden;
+}
+
+std::optional<TGardenText> ReadGardenFile(const std::string& path) {
+  std::optional<std::string> bytes = plat::ReadFileStart(path, kGardenFileReadBytes + 1);
+  if (!bytes) return std::nullopt;
+  if (bytes->size() > kGardenFileReadBytes) {
+    // Read up to the last whole line: a cut one would read as another object.
+    bytes->resize(kGardenFileReadBytes);
+    const std::size_t end = bytes->find_last_of(std::string("\n\0", 2));
+    bytes->resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return ReadGardenText(std::move(*bytes), kGardenFileMaxObjects);
 }
 
 std::string WriteGardenText(const TGardenText& garden) {

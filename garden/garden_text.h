@@ -2,8 +2,23 @@
 // loader places what it reads, and the gallery server checks uploads with it.
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The most the gallery takes in an upload, and so the most the game takes
+// from it: a garden file's bytes and its object lines.
+constexpr std::size_t kGardenFileMaxBytes = 256 * 1024;
+// Also the most object lines the game reads from any garden file: a
+// garden made by hand stays far below it, and the editor still draws
+// its frames at 60 fps on software GL with this many objects spread out
+// (bench_garden BM_EditorFrame).
+constexpr std::size_t kGardenFileMaxObjects = 10000;
+// What the game reads of a garden file in its folder: 10,000 object lines
+// as the game writes them need a third of it.
+constexpr std::size_t kGardenFileReadBytes = std::size_t{1} << 20;
 
 struct TGardenLine {
   int id = 0;
@@ -22,8 +37,16 @@ struct TGardenText {
 // out-of-range numbers saturate to the 32-bit range.
 int GardenTextToInt(const std::string& s);
 
-// Every line after the third is an object line "id?x?y"; missing pieces read as 0.
-TGardenText ReadGardenText(std::string bytes);
+// Every line after the third is an object line "id?x?y"; missing pieces read
+// as 0. Lines past the first maxObjects object lines are not read.
+TGardenText ReadGardenText(std::string bytes,
+                           std::size_t maxObjects = std::numeric_limits<std::size_t>::max());
+
+// A garden file in the game's folder as the game opens it, whatever its
+// size: its first kGardenFileReadBytes (a line cut there is dropped) and of
+// them kGardenFileMaxObjects object lines at most; the objects past them
+// are left out. Nothing when the file can't be read.
+std::optional<TGardenText> ReadGardenFile(const std::string& path);
 
 // The file's lines for a garden (CR LF after each).
 std::string WriteGardenText(const TGardenText& garden);

@@ -21,6 +21,8 @@ bool RenameFile(const std::string& from, const std::string& to);
 std::optional<std::vector<std::string>> ReadDir(const std::string& path);
 
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// Its first maxBytes at most (all of a shorter file).
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // The same, on the disk when it returns; its folder is not synced, so the
 // name may still be lost in a crash.

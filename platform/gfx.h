@@ -37,10 +37,12 @@ using PixmapRef = std::shared_ptr<Pixmap>;
 PixmapRef LoadPixmap(const std::string& path);
 PixmapRef LoadPixmapFromMemory(const std::string& bytes);
 // Pictures from the network (gallery thumbnails), which any server can
-// send: refused when wider or taller than kNetworkPictureMaxSide, as told by
-// the header, before the pixels are decoded.
+// send: refused when wider than maxWidth or taller than maxHeight (at most
+// kNetworkPictureMaxSide), as told by the header, before the pixels are
+// decoded.
 constexpr int kNetworkPictureMaxSide = 1024;
-PixmapRef LoadNetworkPixmap(const std::string& bytes);
+PixmapRef LoadNetworkPixmap(const std::string& bytes, int maxWidth = kNetworkPictureMaxSide,
+                            int maxHeight = kNetworkPictureMaxSide);
 // The back buffer (the frame being drawn, not yet presented), logical pixels.
 PixmapRef GrabPixmap(int x, int y, int w, int h);
 PixmapRef ResizePixmap(const Pixmap& src, int w, int h);  // bilinear
@@ -80,8 +82,10 @@ class Image {
 
 ImageRef LoadImage(const std::string& path, unsigned flags = kAutoImageFlags);
 ImageRef LoadImageFromMemory(const std::string& bytes, unsigned flags = kAutoImageFlags);
-// A picture from the network, held to kNetworkPictureMaxSide a side.
-ImageRef LoadNetworkImage(const std::string& bytes, unsigned flags = kAutoImageFlags);
+// A picture from the network, held to maxWidth x maxHeight as above.
+ImageRef LoadNetworkImage(const std::string& bytes, unsigned flags = kAutoImageFlags,
+                          int maxWidth = kNetworkPictureMaxSide,
+                          int maxHeight = kNetworkPictureMaxSide);
 ImageRef ImageFromPixmap(const Pixmap& pm, unsigned flags = kAutoImageFlags);
 // Cells cellW x cellH cut left to right, then top to bottom, starting at
 // cell `first`. Null when the sheet holds fewer cells than asked.

@@ -121,8 +121,8 @@ ImageRef LoadImageFromMemory(const std::string& bytes, unsigned flags) {
   return pm ? ImageFromPixmap(*pm, flags) : nullptr;
 }
 
-ImageRef LoadNetworkImage(const std::string& bytes, unsigned flags) {
-  PixmapRef pm = LoadNetworkPixmap(bytes);
+ImageRef LoadNetworkImage(const std::string& bytes, unsigned flags, int maxWidth, int maxHeight) {
+  PixmapRef pm = LoadNetworkPixmap(bytes, maxWidth, maxHeight);
   return pm ? ImageFromPixmap(*pm, flags) : nullptr;
 }
 

@@ -83,11 +83,14 @@ void LogicalToWindow(int lx, int ly, int& wx, int& wy);
 // The picture that draws for image: itself, or a decoded lazy picture.
 const Image* Resolve(const Image* image);
 
-// Pixel decoding shared by images and pixmaps: null for a picture wider or
-// taller than maxSide, told from the header before any pixel is decoded.
+// Pixel decoding shared by images and pixmaps: null for a picture wider
+// than maxWidth or taller than maxHeight, told from the header before any
+// pixel is decoded.
 constexpr int kMaxSide = 8192;
-PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide = kMaxSide);
-PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide = kMaxSide);
+PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxWidth = kMaxSide,
+                    int maxHeight = kMaxSide);
+PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxWidth = kMaxSide,
+                     int maxHeight = kMaxSide);
 // Progressive JPEGs with more scans are refused: each scan passes over every
 // 8x8 block of its components again, so thousands of tiny ones stall the
 // decoder. Encoders write about ten (libjpeg's progression), which on a

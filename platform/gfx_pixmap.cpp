@@ -60,9 +60,9 @@ struct RowState {
   PixmapRef pm = std::make_shared<Pixmap>();
 };
 
-bool SizeAcceptable(png_uint_32 w, png_uint_32 h, int maxSide) {
-  return w > 0 && h > 0 && w <= static_cast<png_uint_32>(maxSide) &&
-         h <= static_cast<png_uint_32>(maxSide);
+bool SizeAcceptable(png_uint_32 w, png_uint_32 h, int maxWidth, int maxHeight) {
+  return w > 0 && h > 0 && w <= static_cast<png_uint_32>(maxWidth) &&
+         h <= static_cast<png_uint_32>(maxHeight);
 }
 
 // Ancillary chunks the game never reads. Text and the others here are
@@ -126,7 +126,7 @@ int CountJpegScans(const std::uint8_t* d, size_t n) {
 
 }  // namespace
 
-PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
+PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxWidth, int maxHeight) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return nullptr;
@@ -143,7 +143,7 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
     return nullptr;
   }
   png_set_read_fn(png, &st->reader, PngRead);
-  png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+  png_set_user_limits(png, static_cast<png_uint_32>(maxWidth), static_cast<png_uint_32>(maxHeight));
   png_set_chunk_malloc_max(png, kPngChunkMallocMax);
   png_set_chunk_cache_max(png, kPngChunkCacheMax);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
@@ -152,7 +152,7 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
   png_read_info(png, info);
   png_uint_32 w = png_get_image_width(png, info);
   png_uint_32 h = png_get_image_height(png, info);
-  if (!SizeAcceptable(w, h, maxSide)) {
+  if (!SizeAcceptable(w, h, maxWidth, maxHeight)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return nullptr;
   }
@@ -178,7 +178,7 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxSide) {
   return st->pm;
 }
 
-PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide) {
+PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxWidth, int maxHeight) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
   if (CountJpegScans(data, size) > kMaxJpegScans) return nullptr;
   jpeg_decompress_struct cinfo;
@@ -197,7 +197,7 @@ PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxSide) {
   cinfo.progress = &progress.mgr;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (!SizeAcceptable(cinfo.image_width, cinfo.image_height, maxSide)) {
+  if (!SizeAcceptable(cinfo.image_width, cinfo.image_height, maxWidth, maxHeight)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
@@ -239,10 +239,12 @@ PixmapRef LoadPixmapFromMemory(const std::string& bytes) {
   return gfxi::DecodeJpeg(p, bytes.size());
 }
 
-PixmapRef LoadNetworkPixmap(const std::string& bytes) {
+PixmapRef LoadNetworkPixmap(const std::string& bytes, int maxWidth, int maxHeight) {
+  maxWidth = std::min(maxWidth, kNetworkPictureMaxSide);
+  maxHeight = std::min(maxHeight, kNetworkPictureMaxSide);
   auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (auto pm = gfxi::DecodePng(p, bytes.size(), kNetworkPictureMaxSide)) return pm;
-  return gfxi::DecodeJpeg(p, bytes.size(), kNetworkPictureMaxSide);
+  if (auto pm = gfxi::DecodePng(p, bytes.size(), maxWidth, maxHeight)) return pm;
+  return gfxi::DecodeJpeg(p, bytes.size(), maxWidth, maxHeight);
 }
 
 PixmapRef LoadPixmap(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,11 @@ struct HttpResponse {
 // address: host[:port]/path, no scheme; without "/" the path is "/". Sends
 // exactly "GET path HTTP/1.0" and "Host:". A body cut short of its
 // Content-Length, a chunked body without its last chunk, a body over
-// maxBody or an answer past a time limit counts as no answer.
-HttpResponse HttpGet(const std::string& address);
+// maxBody (the lesser of the argument and the limits') or an answer past a
+// time limit counts as no answer; a body stated or found over maxBody is
+// not read further.
+HttpResponse HttpGet(const std::string& address,
+                     std::size_t maxBody = std::numeric_limits<std::size_t>::max());
 
 // The same GET with its body read line by line, so a page can be shown as
 // it comes. The header and then each line must come within lineMs of the

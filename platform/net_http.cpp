@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -65,7 +66,8 @@ struct HttpLines::Transfer {
     return bytes;
   }
 
-  bool Start(const std::string& address) {
+  bool Start(const std::string& address,
+             std::size_t maxBody = std::numeric_limits<std::size_t>::max()) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -75,7 +77,7 @@ struct HttpLines::Transfer {
     target = slash == std::string::npos ? "/" : address.substr(slash);
     url = "http://" + host + "/";
     hostLine = "Host: " + host;
-    cap = gLimits.maxBody;
+    cap = std::min(gLimits.maxBody, maxBody);
     silence = std::chrono::milliseconds(gLimits.silentMs);
 
     multi = curl_multi_init();
@@ -92,7 +94,7 @@ struct HttpLines::Transfer {
     curl_easy_setopt(easy, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gLimits.connectMs));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(gLimits.maxBody));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -212,10 +214,10 @@ int HttpLines::Status() const {
 
 void HttpLines::Close() { transfer_.reset(); }
 
-HttpResponse HttpGet(const std::string& address) {
+HttpResponse HttpGet(const std::string& address, std::size_t maxBody) {
   HttpResponse response;
   HttpLines::Transfer t;
-  if (!t.Start(address)) return response;
+  if (!t.Start(address, maxBody)) return response;
   t.Pump(Clock::now() + std::chrono::milliseconds(gLimits.requestMs), [] { return false; });
   if (t.failed) return response;
   long status = 0;

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/strings.h"
+#include "garden/garden_text.h"
 #include "platform/files.h"
 
 std::string TSave::Base() const { return WithoutExtension(myDocsFolder + "/" + path); }
@@ -14,7 +15,9 @@ std::unique_ptr<TSave> TSave::Add(const std::string& path, int x, int y) {
   const std::string base = s->Base();
   s->image = plat::LoadImage(base + ".png", plat::kMasked | plat::kMipmapped);
   // An unreadable garden file lists with an empty name.
-  const std::string text = plat::ReadWholeFile(myDocsFolder + "/" + path).value_or(std::string());
+  // The name as the garden's loader reads it, of a file of any size.
+  const std::string text =
+      plat::ReadFileStart(myDocsFolder + "/" + path, kGardenFileReadBytes).value_or(std::string());
   std::size_t pos = 0;
   s->name = plat::ReadLineFrom(text, pos);
   s->online = plat::FileType(base + ".ol");

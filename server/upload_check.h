@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "garden/garden_text.h"
 #include "server/gallery_store.h"
 
 namespace gallery {
@@ -12,9 +13,9 @@ namespace gallery {
 struct UploadLimits {
   std::size_t maxText = 64;       // garden name and author, bytes
   std::size_t maxPlayerId = 128;  // the game makes 55 characters
-  std::size_t maxSave = 256 * 1024;
+  std::size_t maxSave = kGardenFileMaxBytes;
   std::size_t maxThumbnail = 64 * 1024;  // JPEG bytes, after Base64
-  std::size_t maxObjects = 10000;
+  std::size_t maxObjects = kGardenFileMaxObjects;
 };
 
 // The form fields as they came, the thumbnail still in Base64.

@@ -7,6 +7,7 @@
 
 #include "common/current_garden.h"
 #include "gallery_fixture.h"
+#include "garden/garden_text.h"
 
 namespace {
 
@@ -230,24 +231,37 @@ TEST_F(GalleryBrowserTest, LoadPingsThenDownloadsAndLeavesWithTheGarden) {
 }
 
 TEST_F(GalleryBrowserTest, AGardenThatDoesNotComeChangesNothing) {
+  const std::string errorPage =
+      gallerytest::HttpAnswer(404, "<html><body>No such garden</body></html>");
+  // Past what the gallery takes in an upload.
+  std::string manyObjects = "Many\r\ngfx/backgrounds/park\r\n0\r\n";
+  for (std::size_t i = 0; i <= kGardenFileMaxObjects; ++i) manyObjects += "21?100?100\r\n";
+  const std::string tooMany = gallerytest::HttpAnswer(200, manyObjects);
+  const std::string tooBig = gallerytest::HttpAnswer(
+      200, std::string(kGardenFileMaxBytes, 'B') + "\r\ngfx/backgrounds/park\r\n0\r\n");
   const struct {
     const char* name;
-    bool unreachable;  // else an error status with an HTML page
+    bool unreachable;    // else the answer below
+    std::string answer;  // to the garden file's request
     gallerytest::Point button;
     std::string fileAfter;
   } cases[] = {
-      {"unreachable host, load", true, kLoad, "old garden"},
-      {"error status, load", false, kLoad, "old garden"},
+      {"unreachable host, load", true, "", kLoad, "old garden"},
+      {"error status, load", false, errorPage, kLoad, "old garden"},
+      {"too many objects, load", false, tooMany, kLoad, "old garden"},
+      {"too many bytes, load", false, tooBig, kLoad, "old garden"},
       // The view drops the old download before it asks for the new one.
-      {"unreachable host, view", true, kView, "<none>"},
-      {"error status, view", false, kView, "<none>"},
+      {"unreachable host, view", true, "", kView, "<none>"},
+      {"error status, view", false, errorPage, kView, "<none>"},
+      {"too many objects, view", false, tooMany, kView, "<none>"},
+      {"too many bytes, view", false, tooBig, kView, "<none>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeGallery files;  // holds the entries' thumbnails and garden files
-    files.custom = [](FaultConnection& conn, const std::string& target) {
+    files.custom = [&c](FaultConnection& conn, const std::string& target) {
       if (target.find(".sav") == std::string::npos) return false;
-      gallerytest::SendHttp(conn, 404, "<html><body>No such garden</body></html>");
+      conn.Send(c.answer);
       return true;
     };
     FakeGallery pages;

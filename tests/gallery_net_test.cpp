@@ -1,13 +1,17 @@
 // What the gallery reads from and sends to its server, apart from screens.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <string>
 
 #include "common/globals.h"
 #include "common/settings_store.h"
 #include "gallery/gallery_net.h"
+#include "garden/garden_text.h"
 #include "platform/files.h"
+#include "platform/net.h"
+#include "support/fault_server.h"
 #include "support/screen.h"
 
 namespace {
@@ -104,6 +108,61 @@ TEST(GalleryNetTest, PlayerIdIsReadOnlyAndOnlyLettersAndDigits) {
     EXPECT_EQ(plat::ReadWholeFile(store).value_or(""), before);
   }
   myDocsFolder = saved;
+}
+
+// A garden file of n object lines, padded with blanks in its name line to
+// bytes when that is more.
+std::string GardenOf(std::size_t n, std::size_t bytes = 0) {
+  std::string objects;
+  for (std::size_t i = 0; i < n; ++i) objects += "21?" + std::to_string(i % 1000) + "?300\r\n";
+  const std::string rest = "\r\ngfx/backgrounds/park\r\n0\r\n" + objects;
+  const std::size_t name = bytes > rest.size() + 1 ? bytes - rest.size() : 1;
+  return std::string(name, 'n') + rest;
+}
+
+TEST(GalleryNetTest, AGardenPastTheGallerysLimitsIsNoGarden) {
+  plat::NetLimits limits;
+  limits.maxBody = std::size_t{256} << 20;  // the download's own cap is what counts
+  plat::SetNetLimits(limits);
+  const struct {
+    const char* name;
+    std::string body;
+    bool lengthStated;
+    bool taken;
+  } cases[] = {
+      {"as many objects as an upload may have", GardenOf(kGardenFileMaxObjects), true, true},
+      {"one object more", GardenOf(kGardenFileMaxObjects + 1), true, false},
+      {"four million one-character lines", GardenOf(0) + std::string(4200000, '\n'), false, false},
+      {"as many bytes as an upload may have", GardenOf(5, kGardenFileMaxBytes), true, true},
+      {"one byte more", GardenOf(5, kGardenFileMaxBytes + 1), true, false},
+      {"one byte more, its length unstated", GardenOf(5, kGardenFileMaxBytes + 1), false, false},
+      // Far past what the kernel's buffers hold: the server can only send
+      // it whole when the game reads it all.
+      {"64 MB", GardenOf(5, std::size_t{64} << 20), true, false},
+      {"64 MB, its length unstated", GardenOf(5, std::size_t{64} << 20), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> sentWhole{false};
+    std::optional<std::string> garden;
+    {
+      testsupport::FaultServer server([&](testsupport::FaultConnection& conn) {
+        conn.ReadRequest();
+        const std::string length =
+            c.lengthStated ? "Content-Length: " + std::to_string(c.body.size()) + "\r\n" : "";
+        sentWhole = conn.Send("HTTP/1.0 200 OK\r\n" + length + "\r\n" + c.body);
+      });
+      garden = GardenDownload(server.Address("/files/1.sav"));
+    }  // the server has ended its answer
+    EXPECT_EQ(garden.has_value(), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(garden.value_or(""), c.body);
+    }
+    if (c.body.size() > (std::size_t{16} << 20)) {
+      EXPECT_FALSE(sentWhole);
+    }
+  }
+  plat::SetNetLimits(plat::NetLimits{});
 }
 
 }  // namespace

@@ -15,14 +15,18 @@ using gallerytest::GalleryTest;
 using gallerytest::ThumbJpeg;
 using testsupport::FaultConnection;
 
-// A JPEG one pixel wider than pictures from the network may be.
-std::string WideJpeg() {
+// A picture of one grey, JPEG or PNG.
+std::string GreyPicture(int w, int h, bool png) {
   plat::Pixmap pm;
-  pm.width = plat::kNetworkPictureMaxSide + 1;
-  pm.height = 8;
-  pm.rgba.assign(static_cast<std::size_t>(pm.width) * pm.height * 4, 200);
-  const std::string path = testsupport::MakeTempDir() + "wide.jpg";
-  plat::SavePixmapJPEG(pm, path, 90);
+  pm.width = w;
+  pm.height = h;
+  pm.rgba.assign(static_cast<std::size_t>(w) * h * 4, 200);
+  const std::string path = testsupport::MakeTempDir() + (png ? "grey.png" : "grey.jpg");
+  if (png) {
+    plat::SavePixmapPNG(pm, path, 9);
+  } else {
+    plat::SavePixmapJPEG(pm, path, 90);
+  }
   return plat::ReadWholeFile(path).value_or("");
 }
 
@@ -292,8 +296,30 @@ TEST_F(GalleryPageTest, AThumbnailThatFailsEndsTheLoad) {
        true},
       {"wider than a network picture may be", "",
        [](FaultConnection& c, const std::string&) {
-         static const std::string wide = WideJpeg();
+         static const std::string wide = GreyPicture(plat::kNetworkPictureMaxSide + 1, 8, false);
          gallerytest::SendHttp(c, 200, wide);
+         return true;
+       },
+       true},
+      // What the gallery serves is the upload's 192x144 thumbnail.
+      {"a JPEG wider than its cell", "",
+       [](FaultConnection& c, const std::string&) {
+         static const std::string jpeg = GreyPicture(193, 144, false);
+         gallerytest::SendHttp(c, 200, jpeg);
+         return true;
+       },
+       true},
+      {"a PNG taller than its cell", "",
+       [](FaultConnection& c, const std::string&) {
+         static const std::string png = GreyPicture(192, 145, true);
+         gallerytest::SendHttp(c, 200, png);
+         return true;
+       },
+       true},
+      {"a small PNG of 1024x1024", "",
+       [](FaultConnection& c, const std::string&) {
+         static const std::string png = GreyPicture(1024, 1024, true);
+         gallerytest::SendHttp(c, 200, png);
          return true;
        },
        true},

@@ -7,9 +7,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "common/current_garden.h"
+#include "garden/garden_text.h"
 #include "garden_fixture.h"
 #include "platform/files.h"
+#include "saves/save.h"
 
 namespace gardentest {
 namespace {
@@ -134,6 +138,56 @@ TEST_F(GardenFileTest, ObjectLinesAreReadLeniently) {
     EXPECT_EQ(Objects(), c.objects) << c.name;
   }
   EXPECT_TRUE(messages_.empty());
+}
+
+// A file from anywhere opens with at most the objects the editor draws at
+// full speed, in time and memory that don't grow with the file.
+TEST_F(GardenFileTest, AFileOfAnySizeLoadsWithinItsBound) {
+  const std::string head = "Big\r\ngfx/backgrounds/park\r\n0\r\n";
+  std::string atBound;
+  for (std::size_t i = 0; i < kGardenFileMaxObjects; ++i) atBound += "21?100?100\r\n";
+  // The read stops inside the last line: "8?300?410" would read as 8?30?0.
+  const std::string object = "21?1?2\r\n";
+  const std::string cut = std::string(kGardenFileReadBytes - head.size() - object.size() - 4, 'p') +
+                          head + object + "8?300?410\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t sparseTo;  // a hole up to this size after the text
+    std::size_t flowers;
+    std::size_t bushes;
+  } cases[] = {
+      {"at the bound", head + atBound, 0, kGardenFileMaxObjects, 0},
+      {"past it", head + atBound + "8?300?410\r\n", 0, kGardenFileMaxObjects, 0},
+      {"4.2 million one-character lines",
+       head +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 4200000; ++i) lines += "8\n";
+             return lines;
+           }(),
+       0, 0, kGardenFileMaxObjects},
+      {"a line cut where the read stops", cut, 0, 1, 0},
+      // NUL bytes: empty lines of no object.
+      {"2 GB", head + object, std::size_t{2} << 30, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("data/big.sav", c.text);
+    if (c.sparseTo) std::filesystem::resize_file(Docs("data/big.sav"), c.sparseTo);
+    garden->LoadObjects("data/big.sav");
+    std::size_t flowers = 0, bushes = 0;
+    for (const TObject& o : garden->objects) {
+      flowers += o.brush->id == kFlower;
+      bushes += o.brush->id == kBush;
+    }
+    EXPECT_EQ(flowers, c.flowers);
+    EXPECT_EQ(bushes, c.bushes);
+    const std::string name = c.text.substr(0, c.text.find('\r'));
+    EXPECT_EQ(currentGarden->currentName, name);
+    EXPECT_EQ(TSave::Add("data/big.sav", 0, 0)->name, name);
+  }
+  plat::DeleteFile(Docs("data/big.sav"));
 }
 
 // Ties in the depth order keep the file's order however the lines come.

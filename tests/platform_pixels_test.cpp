@@ -246,19 +246,30 @@ TEST(HostilePictures, ProgressiveJpegsHaveAScanLimit) {
 }
 
 TEST(HostilePictures, NetworkPicturesAreHeldToAThumbnailSize) {
+  constexpr int kAny = plat::kNetworkPictureMaxSide;
   const struct {
     int w, h;
+    int maxW, maxH;  // what the caller takes
     bool fromNetwork;
-  } cases[] = {{1024, 1024, true}, {1025, 1, false}, {1, 1025, false}};
+  } cases[] = {
+      {1024, 1024, kAny, kAny, true}, {1025, 1, kAny, kAny, false}, {1, 1025, kAny, kAny, false},
+      {1025, 1, 2000, 2000, false},  // never past the network's own limit
+      {192, 144, 192, 144, true},     {193, 144, 192, 144, false},  {192, 145, 192, 144, false},
+      {1024, 1024, 192, 144, false},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH);
     plat::Pixmap pm = Solid(c.w, c.h, 9, 9, 9);
     ASSERT_TRUE(plat::SavePixmapPNG(pm, Dir() + "net.png", 1));
     ASSERT_TRUE(plat::SavePixmapJPEG(pm, Dir() + "net.jpg", 50));
     for (const char* file : {"net.png", "net.jpg"}) {
       const std::string bytes = ReadAll(Dir() + file);
-      EXPECT_EQ(static_cast<bool>(plat::LoadNetworkPixmap(bytes)), c.fromNetwork) << file;
-      EXPECT_EQ(static_cast<bool>(plat::LoadNetworkImage(bytes)), c.fromNetwork) << file;
+      EXPECT_EQ(static_cast<bool>(plat::LoadNetworkPixmap(bytes, c.maxW, c.maxH)), c.fromNetwork)
+          << file;
+      EXPECT_EQ(
+          static_cast<bool>(plat::LoadNetworkImage(bytes, plat::kAutoImageFlags, c.maxW, c.maxH)),
+          c.fromNetwork)
+          << file;
       EXPECT_TRUE(plat::LoadPixmapFromMemory(bytes)) << file;  // the game's own files
     }
   }
