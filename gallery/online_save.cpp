@@ -1,6 +1,7 @@
 #include "gallery/online_save.h"
 
 #include "gallery/gallery_net.h"
+#include "gallery/net_wait.h"
 
 std::unique_ptr<TOnlineSave> TOnlineSave::Add(int x, int y, const std::string& fileBase,
                                               const std::string& name, const std::string& date,
@@ -8,7 +9,7 @@ std::unique_ptr<TOnlineSave> TOnlineSave::Add(int x, int y, const std::string& f
                                               const std::string& popularity,
                                               const std::string& ownerId,
                                               const std::string& gardenId) {
-  const std::optional<std::string> bytes = FetchWhole(fileBase + ".jpg");
+  const std::optional<std::string> bytes = FetchWhole(fileBase + ".jpg", PlayerStopsWait);
   if (!bytes) return nullptr;
   // Pure black is transparent, as in every masked picture; a picture over
   // the network size limit is refused before it is decoded.

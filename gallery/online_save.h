@@ -21,7 +21,7 @@ class TOnlineSave {
   int y = 0;
 
   // Fetches the thumbnail fileBase + ".jpg"; null when no picture comes of
-  // it (no answer, or bytes that don't decode).
+  // it (no answer, Esc, or bytes that don't decode).
   static std::unique_ptr<TOnlineSave> Add(int x, int y, const std::string& fileBase,
                                           const std::string& name, const std::string& date,
                                           const std::string& author, const std::string& rating,
