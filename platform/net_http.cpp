@@ -19,8 +19,9 @@ using Clock = std::chrono::steady_clock;
 void SetNetLimits(const NetLimits& limits) { gLimits = limits; }
 const NetLimits& CurrentNetLimits() { return gLimits; }
 
-// One GET on a multi handle of its own, so it only moves while a caller
-// pumps it: a page read by lines rests between lines.
+// One GET (and a notice beside it, if any) on a multi handle of its own, so
+// it only moves while a caller pumps it: a page read by lines rests between
+// lines.
 struct HttpLines::Transfer {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
@@ -116,12 +117,20 @@ struct HttpLines::Transfer {
   // Puts the notice on the multi ahead of the GET, so its request goes out
   // first. False when it can't be sent; the GET is left as it was.
   bool AddNotice(const std::string& address) {
-    notice = curl_easy_init();
-    if (!notice || !SetUpGet(notice, address, noticeHeaders)) return false;
-    curl_easy_setopt(notice, CURLOPT_WRITEFUNCTION, Drop);
+    CURL* handle = curl_easy_init();
+    if (!handle || !SetUpGet(handle, address, noticeHeaders)) {
+      curl_easy_cleanup(handle);
+      return false;
+    }
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Drop);
     curl_multi_remove_handle(multi, easy);
-    const bool added = curl_multi_add_handle(multi, notice) == CURLM_OK;
-    return curl_multi_add_handle(multi, easy) == CURLM_OK && added;
+    if (curl_multi_add_handle(multi, handle) == CURLM_OK) {
+      notice = handle;
+    } else {
+      curl_easy_cleanup(handle);
+    }
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) Abandon();
+    return notice != nullptr;
   }
 
   // The notice's request has gone out (one write: it is a few dozen

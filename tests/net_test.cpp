@@ -435,6 +435,12 @@ TEST_F(NetTest, ANoticeIsSentButItsAnswerIsNotAwaited) {
   EXPECT_EQ(server.Requests(),
             (std::vector<std::string>{"GET /ping?id=5 " + host, "GET /g.sav " + host}));
 
+  // A notice that can't be sent (no host) leaves the GET as it is.
+  const auto again = Clock::now();
+  EXPECT_EQ(plat::HttpGetWithNotice(server.Address("/g.sav"), "/ping?id=5", nullptr).body,
+            "garden");
+  EXPECT_LT(SecondsSince(again), 5.0);
+
   // The notice's address takes a lookup ("127.1" is no address as it
   // stands); the GET, whose address is no URL, fails before any.
   FaultServer pings(FaultServer::Silent());
