@@ -79,24 +79,24 @@ std::optional<std::array<std::string, 8>> EntryPieces(const std::string& line) {
   return eight;
 }
 
-std::optional<std::string> FetchWhole(const std::string& address) {
+std::optional<std::string> FetchWhole(const std::string& address, const plat::NetStop& stop) {
   if (!SendableAddress(address)) return std::nullopt;
-  plat::HttpResponse response = plat::HttpGet(address);
+  plat::HttpResponse response = plat::HttpGet(address, stop);
   if (!response.ok) return std::nullopt;
   return std::move(response.body);
 }
 
-void PopularityPing(const std::string& gardenId) {
-  FetchWhole(ogHost + ogPopularity + "?id=" + gardenId);
+void VoteRequest(const std::string& gardenId, int vote, const plat::NetStop& stop) {
+  FetchWhole(ogHost + ogRate + "?id=" + gardenId + "&vote=" + std::to_string(vote), stop);
 }
 
-void VoteRequest(const std::string& gardenId, int vote) {
-  FetchWhole(ogHost + ogRate + "?id=" + gardenId + "&vote=" + std::to_string(vote));
-}
-
-std::optional<std::string> GardenDownload(const std::string& saveUrl) {
+std::optional<std::string> GardenDownload(const std::string& saveUrl, const std::string& gardenId,
+                                          const plat::NetStop& stop) {
   if (!SendableAddress(saveUrl)) return std::nullopt;
-  plat::HttpResponse response = plat::HttpGet(saveUrl, kGardenFileMaxBytes);
+  // The ping only counts the visit: the player never waits for its answer.
+  const std::string ping = ogHost + ogPopularity + "?id=" + gardenId;
+  plat::HttpResponse response =
+      plat::HttpGetWithNotice(saveUrl, SendableAddress(ping) ? ping : "", stop, kGardenFileMaxBytes);
   // An error page is not a garden.
   if (!response.ok || response.status < 200 || response.status > 299) return std::nullopt;
   // Nor is more than the gallery takes in an upload.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/net.h"
+
 // Script paths on the gallery server (`ogHost`).
 extern const std::string ogDown;
 extern const std::string ogPopularity;
@@ -38,17 +40,17 @@ int PageCountOf(const std::string& line);
 std::optional<std::array<std::string, 8>> EntryPieces(const std::string& line);
 
 // The whole body of a GET, or nothing without an answer (or for an address
-// that can't be sent).
-std::optional<std::string> FetchWhole(const std::string& address);
+// that can't be sent). `stop` may give the wait up: no answer either.
+std::optional<std::string> FetchWhole(const std::string& address, const plat::NetStop& stop);
 
-// The popularity ping: its answer is dropped.
-void PopularityPing(const std::string& gardenId);
 // The vote request: its answer is dropped.
-void VoteRequest(const std::string& gardenId, int vote);
+void VoteRequest(const std::string& gardenId, int vote, const plat::NetStop& stop);
 // The garden file at saveUrl: the body of a 2xx answer, else nothing; nothing
 // too for more than the gallery takes (kGardenFileMaxBytes, whose transfer
-// stops there, or kGardenFileMaxObjects object lines).
-std::optional<std::string> GardenDownload(const std::string& saveUrl);
+// stops there, or kGardenFileMaxObjects object lines). The popularity ping
+// of gardenId goes out first, on the same wait; its answer is not waited for.
+std::optional<std::string> GardenDownload(const std::string& saveUrl, const std::string& gardenId,
+                                          const plat::NetStop& stop);
 
 // The player id kept by the upload, when it is one: letters and digits
 // only. Read only: nothing is made or stored here.

@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "common/shadowed_text.h"
 #include "gallery/gallery_net.h"
+#include "gallery/net_wait.h"
 #include "gallery/online_gallery.h"
 #include "garden/garden.h"
 #include "garden/garden_layer.h"
@@ -31,7 +32,7 @@ int TOnlineGallery::StartGallery(const std::string& author, const std::string& n
     if (vote != 0 && votes.enabled != 0) {
       votes.enabled = 0;  // one vote per preview
       plat::FlushMouse();
-      VoteRequest(gardenId, vote);
+      VoteRequest(gardenId, vote, PlayerStopsWait);  // Esc gives it up; the check below leaves
     }
     if (plat::KeyDown(plat::kKeyEscape) || button == 4) break;
     if (plat::KeyDown(plat::kKeyReturn) || button == 3) {

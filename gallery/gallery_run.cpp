@@ -5,6 +5,7 @@
 #include "common/current_garden.h"
 #include "common/globals.h"
 #include "gallery/gallery_net.h"
+#include "gallery/net_wait.h"
 #include "gallery/online_gallery.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -84,10 +85,10 @@ void TOnlineGallery::Leave() {
 
 bool TOnlineGallery::FetchSelected(bool deleteFirst) {
   const TOnlineSave& entry = *entries[selected - 1];
-  PopularityPing(entry.gardenId);
   const std::string path = myDocsFolder + "/" + kDownloadedGarden;
   if (deleteFirst) plat::DeleteFile(path);
-  const std::optional<std::string> body = GardenDownload(entry.saveUrl);
+  const std::optional<std::string> body =
+      GardenDownload(entry.saveUrl, entry.gardenId, PlayerStopsWait);
   // Written whole or not at all: a failed write keeps the former file.
   return body && plat::WriteFileAtomic(path, *body);
 }

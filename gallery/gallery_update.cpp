@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "gallery/gallery_net.h"
+#include "gallery/net_wait.h"
 #include "gallery/online_gallery.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
@@ -22,13 +23,15 @@ int TOnlineGallery::Update(std::int64_t pageNumber) {
   // An error page is no page list: its first line would read as 0 pages
   // and show an empty gallery instead of the connection error.
   const auto isErrorStatus = [&] { return answer.Status() != 0 && answer.Status() / 100 != 2; };
-  if (!SendableAddress(address) || !answer.Open(address) || isErrorStatus()) {
+  // Esc gives up the request and the page as a failed one; the browser's
+  // own Esc test then leaves.
+  if (!SendableAddress(address) || !answer.Open(address, PlayerStopsWait) || isErrorStatus()) {
     error = 1;
     return 0;
   }
   // The count line; an answer that ends here reads as 0 pages.
-  const std::optional<std::string> count = answer.ReadLine();
-  if (!count && answer.Failed()) {
+  const std::optional<std::string> count = answer.ReadLine(PlayerStopsWait);
+  if (!count && (answer.Failed() || answer.Stopped())) {
     error = 1;
     return 0;
   }
@@ -64,10 +67,14 @@ int TOnlineGallery::Update(std::int64_t pageNumber) {
   int slot = 0;
   while (slot < cellsShown) {
     // The end of the answer is seen before Esc is; Esc also ends a wait
-    // for a line that is slow to come.
-    const std::optional<std::string> line = answer.ReadLine(EscHit);
+    // for a line that is slow to come, and is taken: the entries so far
+    // stay.
+    const std::optional<std::string> line = answer.ReadLine(PlayerStopsWait);
     if (!line) {
-      if (answer.Stopped()) break;
+      if (answer.Stopped()) {
+        plat::KeyHit(plat::kKeyEscape);
+        break;
+      }
       if (answer.Failed()) {
         error = 1;
         return 0;

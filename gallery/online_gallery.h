@@ -69,8 +69,8 @@ class TOnlineGallery {
  private:
   void Enter();
   void Leave();
-  // Ping, then download and store the selected garden; false when it
-  // brought nothing.
+  // Ping and download, then store the selected garden; false when it
+  // brought nothing (Esc gives it up).
   bool FetchSelected(bool deleteFirst);
 
   int framesDrawn_ = 0;  // this visit's, for the test seam

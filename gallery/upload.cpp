@@ -12,6 +12,7 @@
 #include "common/settings_store.h"
 #include "common/strings.h"
 #include "gallery/gallery_net.h"
+#include "gallery/net_wait.h"
 #include "gallery/upload_request.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -80,20 +81,20 @@ std::string PlayerId() {
 }
 
 int WriteUploadRequest(const std::string& address, int port,
-                       const std::vector<std::string>& requestLines) {
+                       const std::vector<std::string>& requestLines, const plat::NetStop& stop) {
   std::string host;
   SplitHostPort(address, host, port);
   plat::TcpClient connection;
-  if (!connection.Connect(host, port)) return 0;
+  if (!connection.Connect(host, port, stop)) return 0;
   // Each line and its CR LF in two writes, as they are made; a garden the
   // server never got in full must not count as sent.
   for (std::size_t i = 0; i < kRequestLineCount && i < requestLines.size(); ++i) {
     std::string line = requestLines[i];
     if (i == kClosingDelimiterLine) line += "--";
-    if (!connection.Write(line) || !connection.Write("\r\n")) return 0;
+    if (!connection.Write(line, stop) || !connection.Write("\r\n", stop)) return 0;
     if (i < kClosingDelimiterLine) plat::Delay(1);
   }
-  auto status = connection.ReadLine(plat::CurrentNetLimits().lineMs);
+  auto status = connection.ReadLine(plat::CurrentNetLimits().lineMs, stop);
   if (!status || status->rfind("HTTP/", 0) != 0) return 0;
   auto space = status->find(' ');
   if (space == std::string::npos || status->size() < space + 4) return 0;
@@ -134,5 +135,5 @@ int SendSave(const std::string& name, const std::string& author, const std::stri
   if (thumbBytes.empty() || values.gardenText.empty()) return 0;
 
   auto requestLines = BuildRequestLines(script, host, values, DrawDelimiterLine());
-  return WriteUploadRequest(host, port, requestLines);
+  return WriteUploadRequest(host, port, requestLines, PlayerStopsWait);
 }

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/net.h"
+
 // path: the garden file relative to myDocsFolder (its extension is ignored:
 // the ".png" and ".sav" beside it are sent). host: ogHost; a host:port form
 // connects to that port instead of port. 1 when the server took the whole
-// request with a 2xx answer, 0 otherwise; shows nothing either way.
+// request with a 2xx answer, 0 otherwise (Esc gives it up); shows nothing
+// either way.
 int SendSave(const std::string& name, const std::string& author, const std::string& path,
              const std::string& host, const std::string& script, int port);
 
@@ -23,6 +26,7 @@ std::string MakePlayerId();
 // Writes requestLines to the server (as SendSave does: line by line, a
 // short pause after each of the first 33) and reads its status line. 1 for
 // a 2xx status; 0 at no connection, the first failed write, or any other
-// answer or none within the limits.
+// answer or none within the limits or before `stop` gives up.
 int WriteUploadRequest(const std::string& host, int port,
-                       const std::vector<std::string>& requestLines);
+                       const std::vector<std::string>& requestLines,
+                       const plat::NetStop& stop = nullptr);

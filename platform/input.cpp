@@ -326,6 +326,10 @@ bool AppTerminate() {
   return r;
 }
 
+bool KeyHitPending(int key) { return ValidKey(key) && gIn.keys[key].hits > 0; }
+
+bool AppTerminatePending() { return gIn.closeRequested; }
+
 void HideMouse() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
 }

@@ -57,6 +57,11 @@ void FlushKeys();   // keys, hits and typed characters
 void FlushChars();
 // A close request from the window system; pending until read.
 bool AppTerminate();
+// For a wait inside a frame, after PollEvents: a press of key that KeyHit
+// has yet to count, and a close request. Neither pumps nor takes anything,
+// so the frame's own checks still see them.
+bool KeyHitPending(int key);
+bool AppTerminatePending();
 void HideMouse();
 void ShowMouse();
 

@@ -20,15 +20,13 @@ using Clock = std::chrono::steady_clock;
 void SetNetLimits(const NetLimits& limits) { gLimits = limits; }
 const NetLimits& CurrentNetLimits() { return gLimits; }
 
-// One GET on a multi handle of its own, so it only moves while a caller
-// pumps it: a page read by lines rests between lines.
+// One GET (and a notice beside it, if any) on a multi handle of its own, so
+// it only moves while a caller pumps it: a page read by lines rests between
+// lines.
 struct HttpLines::Transfer {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
-  std::string url;
-  std::string target;
-  std::string hostLine;
 
   std::string body;          // received and not yet handed out, from head on
   std::size_t head = 0;      // start of the next line in body
@@ -41,7 +39,15 @@ struct HttpLines::Transfer {
   Clock::time_point lastByte = Clock::now();
   std::chrono::milliseconds silence{0};
 
+  // HttpGetWithNotice: a second GET on the same multi, its answer dropped.
+  CURL* notice = nullptr;
+  curl_slist* noticeHeaders = nullptr;
+  bool noticeOver = false;
+
   ~Transfer() {
+    if (multi && notice) curl_multi_remove_handle(multi, notice);
+    if (notice) curl_easy_cleanup(notice);
+    curl_slist_free_all(noticeHeaders);
     if (multi && easy) curl_multi_remove_handle(multi, easy);
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
@@ -66,34 +72,41 @@ struct HttpLines::Transfer {
     return bytes;
   }
 
+  static std::size_t Drop(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+  }
+
+  // The request options every GET has. False for an address without a host.
+  static bool SetUpGet(CURL* handle, const std::string& address, curl_slist*& headerList) {
+    auto slash = address.find('/');
+    std::string host = address.substr(0, slash);
+    if (host.empty()) return false;
+    std::string path = slash == std::string::npos ? "/" : address.substr(slash);
+    // Exactly the request line and Host: no Accept, no User-Agent.
+    headerList = curl_slist_append(nullptr, ("Host: " + host).c_str());
+    headerList = curl_slist_append(headerList, "Accept:");
+    curl_easy_setopt(handle, CURLOPT_URL, ("http://" + host + "/").c_str());
+    curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, path.c_str());  // sent as it stands
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");  // straight to the host
+    curl_easy_setopt(handle, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gLimits.connectMs));
+    return true;
+  }
+
   bool Start(const std::string& address,
              std::size_t maxBody = std::numeric_limits<std::size_t>::max()) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-    auto slash = address.find('/');
-    std::string host = address.substr(0, slash);
-    if (host.empty()) return false;
-    target = slash == std::string::npos ? "/" : address.substr(slash);
-    url = "http://" + host + "/";
-    hostLine = "Host: " + host;
     cap = std::min(gLimits.maxBody, maxBody);
     silence = std::chrono::milliseconds(gLimits.silentMs);
 
     multi = curl_multi_init();
     easy = curl_easy_init();
-    if (!multi || !easy) return false;
-    // Exactly the request line and Host: no Accept, no User-Agent.
-    headers = curl_slist_append(nullptr, hostLine.c_str());
-    headers = curl_slist_append(headers, "Accept:");
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());  // sent as it stands
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // straight to the host
-    curl_easy_setopt(easy, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gLimits.connectMs));
+    if (!multi || !easy || !SetUpGet(easy, address, headers)) return false;
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -101,6 +114,34 @@ struct HttpLines::Transfer {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     lastByte = Clock::now();
     return curl_multi_add_handle(multi, easy) == CURLM_OK;
+  }
+
+  // Puts the notice on the multi ahead of the GET, so its request goes out
+  // first. False when it can't be sent; the GET is left as it was.
+  bool AddNotice(const std::string& address) {
+    CURL* handle = curl_easy_init();
+    if (!handle || !SetUpGet(handle, address, noticeHeaders)) {
+      curl_easy_cleanup(handle);
+      return false;
+    }
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Drop);
+    curl_multi_remove_handle(multi, easy);
+    if (curl_multi_add_handle(multi, handle) == CURLM_OK) {
+      notice = handle;
+    } else {
+      curl_easy_cleanup(handle);
+    }
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) Abandon();
+    return notice != nullptr;
+  }
+
+  // The notice's request has gone out (one write: it is a few dozen
+  // bytes), or it ended.
+  bool NoticeSent() {
+    if (!notice || noticeOver) return true;
+    long sent = 0;
+    curl_easy_getinfo(notice, CURLINFO_REQUEST_SIZE, &sent);
+    return sent > 0;
   }
 
   void Finish(CURLcode result) {
@@ -112,32 +153,57 @@ struct HttpLines::Transfer {
                (result == CURLE_PARTIAL_FILE && !headerDone));
   }
 
-  // Moves the transfer on until ready() holds, it ends, or the deadline or
-  // the silence limit passes (a failure). Waits for the network at most
-  // pollMs at a time, so ready() is asked at least that often.
-  template <typename Ready>
-  void Pump(Clock::time_point deadline, Ready ready, int pollMs = 1000) {
-    while (!done && !ready()) {
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg == CURLMSG_DONE) Finish(message->data.result);
+  void Perform() {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      if (message->easy_handle == notice) {
+        noticeOver = true;
+      } else {
+        Finish(message->data.result);
       }
-      if (done || ready()) return;
+    }
+  }
+
+  // Moves the transfer on until ready() holds, it ends, or the deadline or
+  // the silence limit passes (a failure). Each time the network has moved
+  // and neither holds, stop is asked; true ends the wait (returned) and
+  // leaves the transfer as it is.
+  template <typename Ready>
+  bool Pump(Clock::time_point deadline, Ready ready, const NetStop& stop = nullptr) {
+    const int pollMs = stop ? kNetStopAskMs : 1000;
+    while (!done && !ready()) {
+      Perform();
+      if (done || ready()) return false;
       auto now = Clock::now();
       auto quietUntil = lastByte + silence;
       auto until = std::min(deadline, quietUntil);
       if (now >= until) {
         done = true;
         failed = true;
-        return;
+        return false;
       }
+      if (stop && stop()) return true;
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
       curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(wait, pollMs)),
                       nullptr);
     }
+    return false;
   }
+
+  // After the GET: only until the notice's request is out, within the
+  // deadline; its connect has its own limit.
+  void SendNotice(Clock::time_point deadline, const NetStop& stop) {
+    for (Perform(); !NoticeSent() && Clock::now() < deadline; Perform()) {
+      if (stop && stop()) return;
+      curl_multi_poll(multi, nullptr, 0, kNetStopAskMs, nullptr);
+    }
+  }
+
+  // Gives up the wait as at a passed limit.
+  void Abandon() { done = failed = true; }
 
   // End of the next line in body (LF or NUL), or npos.
   std::size_t LineEnd() {
@@ -168,34 +234,29 @@ struct HttpLines::Transfer {
 HttpLines::HttpLines() = default;
 HttpLines::~HttpLines() = default;
 
-bool HttpLines::Open(const std::string& address) {
+bool HttpLines::Open(const std::string& address, const NetStop& stop) {
   transfer_ = std::make_unique<Transfer>();
   if (!transfer_->Start(address)) {
-    transfer_->done = transfer_->failed = true;
+    transfer_->Abandon();
     return false;
   }
   Transfer& t = *transfer_;
-  t.Pump(Clock::now() + std::chrono::milliseconds(gLimits.lineMs), [&t] { return t.headerDone; });
+  const auto headerIn = [&t] { return t.headerDone; };
+  if (t.Pump(Clock::now() + std::chrono::milliseconds(gLimits.lineMs), headerIn, stop)) {
+    t.Abandon();
+  }
   return t.headerDone || !t.failed;
 }
 
-std::optional<std::string> HttpLines::ReadLine(const std::function<bool()>& stop) {
+std::optional<std::string> HttpLines::ReadLine(const NetStop& stop) {
   stopped_ = false;
   if (!transfer_) return std::nullopt;
   Transfer& t = *transfer_;
   t.lastByte = Clock::now();  // only the wait inside this call counts
   std::size_t end = std::string::npos;
-  bool moved = false;  // stop is asked only once the transfer has moved
-  t.Pump(
-      Clock::now() + std::chrono::milliseconds(gLimits.lineMs),
-      [&] {
-        if ((end = t.LineEnd()) != std::string::npos) return true;
-        if (!stop || !std::exchange(moved, true)) return false;
-        return stopped_ = stop();
-      },
-      stop ? 50 : 1000);
-  if (stopped_ && !t.done) return std::nullopt;
-  stopped_ = false;
+  const auto lineIn = [&] { return (end = t.LineEnd()) != std::string::npos; };
+  stopped_ = t.Pump(Clock::now() + std::chrono::milliseconds(gLimits.lineMs), lineIn, stop);
+  if (stopped_) return std::nullopt;
   if (end == std::string::npos) end = t.LineEnd();
   if (end != std::string::npos) return t.TakeLine(end, end + 1);
   // No line end: the body is over, or the request failed.
@@ -214,11 +275,22 @@ int HttpLines::Status() const {
 
 void HttpLines::Close() { transfer_.reset(); }
 
-HttpResponse HttpGet(const std::string& address, std::size_t maxBody) {
+HttpResponse HttpGet(const std::string& address) { return HttpGet(address, nullptr); }
+
+HttpResponse HttpGet(const std::string& address, const NetStop& stop) {
+  return HttpGetWithNotice(address, "", stop);
+}
+
+HttpResponse HttpGetWithNotice(const std::string& address, const std::string& notice,
+                               const NetStop& stop, std::size_t maxBody) {
   HttpResponse response;
   HttpLines::Transfer t;
   if (!t.Start(address, maxBody)) return response;
-  t.Pump(Clock::now() + std::chrono::milliseconds(gLimits.requestMs), [] { return false; });
+  if (!notice.empty()) t.AddNotice(notice);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(gLimits.requestMs);
+  const auto whole = [] { return false; };  // only the end will do
+  if (t.Pump(deadline, whole, stop)) return response;
+  t.SendNotice(deadline, stop);
   if (t.failed) return response;
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,13 +28,16 @@ int RemainingMs(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for the events until the deadline; false on time-out. A deadline
-// already passed gives false even when the events are there.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+// Waits for the events until the deadline; false on time-out or when stop
+// gives up. A deadline already passed gives false even when the events are
+// there.
+bool WaitFor(int fd, short events, Clock::time_point deadline, const NetStop& stop) {
   for (;;) {
     if (Clock::now() >= deadline) return false;
+    if (stop && stop()) return false;
     pollfd p{fd, events, 0};
-    int n = ::poll(&p, 1, RemainingMs(deadline));
+    int left = RemainingMs(deadline);
+    int n = ::poll(&p, 1, stop ? std::min(left, kNetStopAskMs) : left);
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) return false;
   }
@@ -59,8 +63,10 @@ std::mutex gLookupMutex;
 HostLookup gLookup;
 
 // getaddrinfo has no time limit of its own: it runs on a thread of its own,
-// which is left to finish alone when the deadline passes first.
-std::optional<std::uint32_t> LookUp(const std::string& host, Clock::time_point deadline) {
+// which is left to finish alone when the deadline passes first, or stop
+// gives up.
+std::optional<std::uint32_t> LookUp(const std::string& host, Clock::time_point deadline,
+                                    const NetStop& stop) {
   struct Pending {
     std::mutex mutex;
     std::condition_variable ready;
@@ -85,8 +91,14 @@ std::optional<std::uint32_t> LookUp(const std::string& host, Clock::time_point d
     return std::nullopt;  // no thread to be had
   }
   std::unique_lock<std::mutex> lock(pending->mutex);
-  if (!pending->ready.wait_until(lock, deadline, [&] { return pending->done; })) {
-    return std::nullopt;
+  for (;;) {
+    auto until = stop ? std::min(deadline, Clock::now() + std::chrono::milliseconds(kNetStopAskMs))
+                      : deadline;
+    if (pending->ready.wait_until(lock, until, [&] { return pending->done; })) break;
+    if (Clock::now() >= deadline) return std::nullopt;
+    lock.unlock();  // the lookup may finish meanwhile
+    if (stop()) return std::nullopt;
+    lock.lock();
   }
   if (pending->addresses.empty()) return std::nullopt;
   return pending->addresses.front();
@@ -101,11 +113,11 @@ void SetHostLookup(HostLookup lookup) {
 
 TcpClient::~TcpClient() { Close(); }
 
-bool TcpClient::Connect(const std::string& host, int port) {
+bool TcpClient::Connect(const std::string& host, int port, const NetStop& stop) {
   Close();
   if (port <= 0 || port > 65535) return false;
   auto deadline = Clock::now() + std::chrono::milliseconds(CurrentNetLimits().connectMs);
-  auto ip = LookUp(host, deadline);
+  auto ip = LookUp(host, deadline, stop);
   if (!ip) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -116,7 +128,7 @@ bool TcpClient::Connect(const std::string& host, int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (!connected && errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadline)) {
+  if (!connected && errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadline, stop)) {
     int error = 0;
     socklen_t size = sizeof error;
     connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -129,7 +141,7 @@ bool TcpClient::Connect(const std::string& host, int port) {
   return true;
 }
 
-bool TcpClient::Write(const std::string& bytes) {
+bool TcpClient::Write(const std::string& bytes, const NetStop& stop) {
   if (fd_ < 0) return false;
   // One deadline for the whole call, however the system takes the bytes.
   auto deadline = Clock::now() + std::chrono::milliseconds(CurrentNetLimits().writeMs);
@@ -144,12 +156,12 @@ bool TcpClient::Write(const std::string& bytes) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+    if (!WaitFor(fd_, POLLOUT, deadline, stop)) return false;
   }
   return true;
 }
 
-std::optional<std::string> TcpClient::ReadLine(int timeoutMs) {
+std::optional<std::string> TcpClient::ReadLine(int timeoutMs, const NetStop& stop) {
   if (fd_ < 0) return std::nullopt;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   const std::size_t maxLine = CurrentNetLimits().maxLine;
@@ -165,7 +177,7 @@ std::optional<std::string> TcpClient::ReadLine(int timeoutMs) {
     }
     scanned_ = pending_.size();
     if (pending_.size() > maxLine + 1) break;  // + 1: room for the CR of a line at the cap
-    if (!WaitFor(fd_, POLLIN, deadline)) return std::nullopt;
+    if (!WaitFor(fd_, POLLIN, deadline, stop)) return std::nullopt;
     char buffer[4096];
     ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
     if (n < 0) {

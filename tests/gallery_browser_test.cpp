@@ -230,6 +230,24 @@ TEST_F(GalleryBrowserTest, LoadPingsThenDownloadsAndLeavesWithTheGarden) {
   EXPECT_EQ(gallery_->selected, 0);
 }
 
+// The ping only counts the visit: a server that holds its answer doesn't
+// hold the garden the player opens.
+TEST_F(GalleryBrowserTest, AHeldPingDoesNotHoldTheGarden) {
+  fake_.custom = [](FaultConnection& c, const std::string& target) {
+    if (target.rfind(ogPopularity, 0) != 0) return false;
+    c.Pause(20000);
+    return true;
+  };
+  Gallery(fake_.Host());
+  Select(4);
+  Press(kLoad);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunBrowser(), "data/temp");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(DownloadedFile(), fake_.gardenFile);
+  EXPECT_EQ(fake_.ActionTargets(), (std::vector<std::string>{Ping("5"), Sav("5")}));
+}
+
 TEST_F(GalleryBrowserTest, AGardenThatDoesNotComeChangesNothing) {
   const std::string errorPage =
       gallerytest::HttpAnswer(404, "<html><body>No such garden</body></html>");
@@ -370,19 +388,26 @@ TEST_F(GalleryBrowserTest, KeyTapsLeaveThePreviewAndThenTheBrowser) {
   EXPECT_TRUE(stayed);
 }
 
-TEST_F(GalleryBrowserTest, AKeyHeldAsThePreviewOpensClosesIt) {
+// A key that goes down while the garden of a view comes: the preview takes
+// Return as held at once; Esc gives the download up, and with it the view
+// and the browser.
+TEST_F(GalleryBrowserTest, AKeyPressedWhileTheGardenComes) {
   const struct {
     int key;
+    int holdMs;  // the garden's answer waits this long after the key
     std::string result;
-  } cases[] = {{plat::kKeyReturn, "data/temp"}, {plat::kKeyEscape, ""}};
+    std::string nameAfter;
+    bool downloaded;
+  } cases[] = {{plat::kKeyReturn, 0, "data/temp", "", true},
+               {plat::kKeyEscape, 20000, "", "Before", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     FakeGallery fake;
     fake.AddGardens(3);
-    const int key = c.key;
-    // The key goes down while the garden comes.
-    fake.custom = [key](FaultConnection&, const std::string& target) {
-      if (target.find(".sav") != std::string::npos) testsupport::PushKey(key, true);
+    fake.custom = [&c](FaultConnection& conn, const std::string& target) {
+      if (target.find(".sav") == std::string::npos) return false;
+      testsupport::PushKey(c.key, true);
+      conn.Pause(c.holdMs);
       return false;
     };
     currentGarden->currentName = "Before";
@@ -390,15 +415,13 @@ TEST_F(GalleryBrowserTest, AKeyHeldAsThePreviewOpensClosesIt) {
     previewFrames_ = 0;
     Select(0);
     Press(kView);
-    // Only Esc gets this far: the browser did not take it as its own cancel.
-    Do([key] { testsupport::PushKey(key, false); });
-    Do([] {});
     Key(plat::kKeyEscape);
     EXPECT_EQ(RunBrowser(), c.result);
     EXPECT_EQ(previewFrames_, 0);
     EXPECT_EQ(fake.ActionTargets(), (std::vector<std::string>{Ping("1"), Sav("1")}));
-    EXPECT_EQ(currentGarden->currentName, c.key == plat::kKeyReturn ? "" : "Downloaded");
-    testsupport::PushKey(key, false);
+    EXPECT_EQ(currentGarden->currentName, c.nameAfter);
+    EXPECT_EQ(DownloadedFile(), c.downloaded ? fake.gardenFile : "<none>");
+    testsupport::PushKey(c.key, false);
     plat::PollEvents();
   }
 }
@@ -438,6 +461,78 @@ TEST_F(GalleryBrowserTest, EscDuringAPageLoadStopsItAndStays) {
   }
   EXPECT_GE(normal, 2);
   fake_.Stop();
+}
+
+// A request the player waits on, its answer held by the server for 20 s,
+// while Esc is tapped or the window is asked to close: Esc gives the request
+// up as a failed one and leaves the screen it came from (a vote's preview,
+// then the browser at another Esc), a close ends the game, both long before
+// the answer could come.
+TEST_F(GalleryBrowserTest, EscOrACloseDuringAHeldRequest) {
+  enum class Via { kEntry, kLoad, kView, kVote };
+  const struct {
+    const char* name;
+    std::string held;  // the request whose target starts so
+    int linesFirst;    // of a page: body lines sent before the hold; -1 not even the header
+    Via via;
+    bool close;  // else Esc
+    std::string result;
+  } cases[] = {
+      {"page, Esc", ogDown, -1, Via::kEntry, false, ""},
+      {"page, close", ogDown, -1, Via::kEntry, true, "exit 0"},
+      {"page count, Esc", ogDown, 0, Via::kEntry, false, ""},
+      {"page entries, close", ogDown, 2, Via::kEntry, true, "exit 0"},
+      {"thumbnail, Esc", "/files/2.jpg", -1, Via::kEntry, false, ""},
+      {"thumbnail, close", "/files/2.jpg", -1, Via::kEntry, true, "exit 0"},
+      {"garden to load, Esc", "/files/1.sav", -1, Via::kLoad, false, ""},
+      {"garden to load, close", "/files/1.sav", -1, Via::kLoad, true, "exit 0"},
+      {"garden to view, Esc", "/files/1.sav", -1, Via::kView, false, ""},
+      {"vote, Esc", ogRate, -1, Via::kVote, false, ""},
+      {"vote, close", ogRate, -1, Via::kVote, true, "exit 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGallery fake;
+    fake.AddGardens(3);
+    std::string sent;
+    if (c.linesFirst >= 0) sent = "HTTP/1.0 200 OK\r\n\r\n";
+    for (int i = 0; i < c.linesFirst; ++i) {
+      sent += (i == 0 ? "1" : fake.EntryLine(fake.gardens[i - 1], fake.Host())) + "\r\n";
+    }
+    fake.custom = [&c, sent](FaultConnection& conn, const std::string& target) {
+      if (target.rfind(c.held, 0) != 0) return false;
+      if (!sent.empty()) conn.Send(sent);
+      if (c.close) {
+        testsupport::PushQuit();
+      } else {
+        testsupport::PushKeyTap(plat::kKeyEscape);
+      }
+      conn.Pause(20000);
+      return true;
+    };
+    plat::WriteWholeFile(myDocsFolder + "/data/temp", "old garden");
+    Gallery(fake.Host());
+    previewFrames_ = 0;
+    if (c.via != Via::kEntry) Select(0);
+    if (c.via == Via::kLoad) Press(kLoad);
+    if (c.via == Via::kView || c.via == Via::kVote) Press(kView);
+    if (c.via == Via::kVote) PreviewPress(Vote(3));
+    Key(plat::kKeyEscape);  // the browser's, after a preview
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunBrowser(), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(fake.TargetsOf(c.held).empty());
+    if (c.close) continue;
+    if (c.via == Via::kEntry) {
+      EXPECT_EQ(gallery_->error, 1);  // the connection error
+    }
+    if (c.via == Via::kLoad || c.via == Via::kView) {
+      // Nothing is written of a garden given up; the view drops the old first.
+      EXPECT_EQ(DownloadedFile(), c.via == Via::kLoad ? "old garden" : "<none>");
+    }
+    EXPECT_EQ(previewFrames_ > 0, c.via == Via::kVote);
+  }
 }
 
 TEST_F(GalleryBrowserTest, CancelButtonLeavesWithNothing) {

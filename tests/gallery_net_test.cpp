@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "common/globals.h"
 #include "common/settings_store.h"
@@ -124,6 +125,7 @@ TEST(GalleryNetTest, AGardenPastTheGallerysLimitsIsNoGarden) {
   plat::NetLimits limits;
   limits.maxBody = std::size_t{256} << 20;  // the download's own cap is what counts
   plat::SetNetLimits(limits);
+  const std::string savedHost = std::exchange(ogHost, "");  // no popularity ping goes out
   const struct {
     const char* name;
     std::string body;
@@ -152,7 +154,7 @@ TEST(GalleryNetTest, AGardenPastTheGallerysLimitsIsNoGarden) {
             c.lengthStated ? "Content-Length: " + std::to_string(c.body.size()) + "\r\n" : "";
         sentWhole = conn.Send("HTTP/1.0 200 OK\r\n" + length + "\r\n" + c.body);
       });
-      garden = GardenDownload(server.Address("/files/1.sav"));
+      garden = GardenDownload(server.Address("/files/1.sav"), "", nullptr);
     }  // the server has ended its answer
     EXPECT_EQ(garden.has_value(), c.taken);
     if (c.taken) {
@@ -163,6 +165,7 @@ TEST(GalleryNetTest, AGardenPastTheGallerysLimitsIsNoGarden) {
     }
   }
   plat::SetNetLimits(plat::NetLimits{});
+  ogHost = savedHost;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -353,6 +354,101 @@ TEST_F(NetTest, AWaitForALineEndsWhenAsked) {
   EXPECT_EQ(ended.ReadLine([] { return true; }), std::nullopt);
   EXPECT_FALSE(ended.Stopped());
   EXPECT_FALSE(ended.Failed());
+}
+
+// Under the game's own limits, each wait a stop can end is given up soon
+// after it says so, and fails.
+TEST_F(NetTest, EveryWaitEndsWhenItsStopSaysSo) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  plat::SetHostLookup([release](const std::string& host) -> std::vector<std::uint32_t> {
+    if (host != "hangs.test") return {inet_addr(host.c_str())};
+    while (!*release) Sleep(10);
+    return {};
+  });
+  FaultServer silent(FaultServer::Silent());
+  FaultServer header(FaultServer::StatusThenSilence("HTTP/1.0 200 OK\r\n"));
+  FaultServer neverReads(FaultServer::NeverReads());
+  const std::string block(64 << 20, 'x');  // beyond any socket buffer
+  struct Case {
+    const char* name;
+    std::function<bool(const plat::NetStop&)> wait;  // true when it got what it waited for
+  } cases[] = {
+      {"a GET", [&](auto& stop) { return plat::HttpGet(silent.Address("/g.sav"), stop).ok; }},
+      {"a GET with a notice",
+       [&](auto& stop) {
+         return plat::HttpGetWithNotice(silent.Address("/g.sav"), silent.Address("/ping"), stop).ok;
+       }},
+      {"a page's header",
+       [&](auto& stop) {
+         plat::HttpLines page;
+         const bool open = page.Open(header.Address("/p"), stop);
+         EXPECT_TRUE(page.Failed());
+         return open;
+       }},
+      {"a host-name lookup",
+       [&](auto& stop) {
+         plat::TcpClient client;
+         return client.Connect("hangs.test", silent.Port(), stop);
+       }},
+      {"a write",
+       [&](auto& stop) {
+         plat::TcpClient client;
+         return client.Connect("127.0.0.1", neverReads.Port()) && client.Write(block, stop);
+       }},
+      {"an answer line",
+       [&](auto& stop) {
+         plat::TcpClient client;
+         return client.Connect("127.0.0.1", silent.Port()) &&
+                client.ReadLine(plat::CurrentNetLimits().lineMs, stop).has_value();
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = Clock::now();
+    bool askedAfterItsTime = false;
+    EXPECT_FALSE(c.wait([&] { return askedAfterItsTime = SecondsSince(start) > 0.3; }));
+    EXPECT_TRUE(askedAfterItsTime);
+    EXPECT_LT(SecondsSince(start), 5.0);  // the limits are 10 s and more
+  }
+  *release = true;
+}
+
+// The notice goes out first, and only its request is waited for: a held
+// answer doesn't hold the GET, and a GET that fails at once doesn't keep
+// the notice from the server.
+TEST_F(NetTest, ANoticeIsSentButItsAnswerIsNotAwaited) {
+  FaultServer server([](FaultConnection& c) {
+    if (c.ReadRequest().rfind("GET /ping", 0) == 0) {
+      c.StaySilent();
+      return;
+    }
+    c.Send("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\ngarden");
+    c.ReadToClose();
+  });
+  const auto start = Clock::now();
+  auto response =
+      plat::HttpGetWithNotice(server.Address("/g.sav"), server.Address("/ping?id=5"), nullptr);
+  EXPECT_LT(SecondsSince(start), 5.0);  // the silence limit is 15 s
+  EXPECT_TRUE(response.ok);
+  EXPECT_EQ(response.body, "garden");
+  const std::string host = "HTTP/1.0\r\nHost: " + server.Host() + "\r\n\r\n";
+  EXPECT_EQ(server.Requests(),
+            (std::vector<std::string>{"GET /ping?id=5 " + host, "GET /g.sav " + host}));
+
+  // A notice that can't be sent (no host) leaves the GET as it is.
+  const auto again = Clock::now();
+  EXPECT_EQ(plat::HttpGetWithNotice(server.Address("/g.sav"), "/ping?id=5", nullptr).body,
+            "garden");
+  EXPECT_LT(SecondsSince(again), 5.0);
+
+  // The notice's address takes a lookup ("127.1" is no address as it
+  // stands); the GET, whose address is no URL, fails before any.
+  FaultServer pings(FaultServer::Silent());
+  const std::string pingHost = "127.1:" + std::to_string(pings.Port());
+  EXPECT_FALSE(plat::HttpGetWithNotice("no host/g.sav", pingHost + "/ping?id=6", nullptr).ok);
+  EXPECT_EQ(
+      pings.Requests(),
+      (std::vector<std::string>{"GET /ping?id=6 HTTP/1.0\r\nHost: " + pingHost + "\r\n\r\n"}));
 }
 
 TEST_F(NetTest, APageClosedWithoutAByteIsEmpty) {

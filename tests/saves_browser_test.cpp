@@ -382,6 +382,42 @@ TEST_F(SavesBrowserTest, ALoopbackGalleryMarksTheGardenOnlyWhenItTookIt) {
   }
 }
 
+// A gallery that takes the upload's connection and never reads from it:
+// Esc gives the send up, the garden stays unmarked and the browser is left;
+// a close ends the game. Both long before the 30 s its answer may take.
+TEST_F(SavesBrowserTest, EscOrACloseGivesUpAnUploadThatIsNeverRead) {
+  WriteSaves(1);
+  userName = "Ann";
+  mgr_->realUpload = true;
+  mgr_->sendSave = SendSave;
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "Esc");
+    testsupport::FaultServer server([close](testsupport::FaultConnection& c) {
+      c.Pause(300);  // the game is well inside its wait by now
+      if (close) {
+        testsupport::PushQuit();
+      } else {
+        Tap(plat::kKeyEscape);
+      }
+      c.Pause(20000);
+    });
+    ogHost = server.Host();
+    AtBrowser(kFaded, [] { Press(Cell(0).x, Cell(0).y); });
+    AtBrowser(kFaded + 1, [] { Press(kSendButton.x, kSendButton.y); });
+    const auto start = std::chrono::steady_clock::now();
+    std::string outcome = "left";
+    try {
+      Run();
+    } catch (const plat::ProgramExit& e) {
+      outcome = "exit " + std::to_string(e.status);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(outcome, close ? "exit 0" : "left");
+    EXPECT_EQ(server.Requests(0).size(), 1u);
+    EXPECT_FALSE(Exists("data/save1.ol"));
+  }
+}
+
 TEST_F(SavesBrowserTest, NamePromptAcceptsOnlyARealName) {
   const struct {
     const char* preset;
