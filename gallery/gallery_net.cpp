@@ -95,8 +95,8 @@ std::optional<std::string> GardenDownload(const std::string& saveUrl, const std:
   if (!SendableAddress(saveUrl)) return std::nullopt;
   // The ping only counts the visit: the player never waits for its answer.
   const std::string ping = ogHost + ogPopularity + "?id=" + gardenId;
-  plat::HttpResponse response =
-      plat::HttpGetWithNotice(saveUrl, SendableAddress(ping) ? ping : "", stop, kGardenFileMaxBytes);
+  plat::HttpResponse response = plat::HttpGetWithNotice(saveUrl, SendableAddress(ping) ? ping : "",
+                                                        stop, kGardenFileMaxBytes);
   // An error page is not a garden.
   if (!response.ok || response.status < 200 || response.status > 299) return std::nullopt;
   // Nor is more than the gallery takes in an upload.
