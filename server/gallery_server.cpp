@@ -4,10 +4,12 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "server/upload_form.h"
@@ -293,18 +296,32 @@ bool GalleryServer::Bind(std::string& error) {
   return true;
 }
 
+namespace {
+
+// One loop a core the process may run on, unless told otherwise.
+unsigned LoopCount(int threads) {
+  if (threads > 0) return static_cast<unsigned>(threads);
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cpus));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 bool GalleryServer::Serve() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ || listenFd_ < 0) return true;
   }
   const ServerLimits& l = config_.limits;
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
+  // The engine listens on nothing: with its loops all waiting on one
+  // listening socket, each new connection woke every loop and cost each an
+  // accept. Accept() takes them instead and hands each to one loop.
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_ITC |
-                         MHD_ALLOW_SUSPEND_RESUME |
-                         (bound.ss_family == AF_INET6 ? MHD_USE_IPv6 : 0);
+                         MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET;
   using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
   using Logger = void (*)(void*, const char*, va_list);
   const Completed completed = [](void* self, MHD_Connection*, void** state,
@@ -321,9 +338,9 @@ bool GalleryServer::Serve() {
   };
   // Connections are counted by the limits' address, taken as they come in
   // and given back as they close.
-  using Accept = MHD_Result (*)(void*, const sockaddr*, socklen_t);
+  using Admission = MHD_Result (*)(void*, const sockaddr*, socklen_t);
   using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
-  const Accept accept = [](void* self, const sockaddr* address, socklen_t) {
+  const Admission admission = [](void* self, const sockaddr* address, socklen_t) {
     return static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address)) ? MHD_YES
                                                                                          : MHD_NO;
   };
@@ -332,50 +349,116 @@ bool GalleryServer::Serve() {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       *counted = self;
     } else if (*counted) {
+      auto* server = static_cast<GalleryServer*>(self);
       const MHD_ConnectionInfo* info =
           MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-      static_cast<GalleryServer*>(self)->connectionsFrom_.Close(
-          AddressKey(info ? info->client_addr : nullptr));
+      server->connectionsFrom_.Close(AddressKey(info ? info->client_addr : nullptr));
+      --server->open_;
     }
   };
+  // Accept() holds the connection limit over all loops together; each
+  // loop's own share of the engine's limit is the whole, never reached.
+  const unsigned loops = LoopCount(l.threads);
+  const auto engineLimit = static_cast<unsigned>(std::min<unsigned long long>(
+      UINT_MAX, static_cast<unsigned long long>(l.connections) * loops));
   MHD_Daemon* daemon = MHD_start_daemon(
-      flags, 0, accept, this, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this,
-      MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
-      static_cast<unsigned>(std::max(1, l.threads)), MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(l.connections), MHD_OPTION_NOTIFY_CONNECTION, notify, this,
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(l.silenceSeconds),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1,
-      MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
-      MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+      flags, 0, admission, this, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this,
+      MHD_OPTION_THREAD_POOL_SIZE, loops, MHD_OPTION_CONNECTION_LIMIT, engineLimit,
+      MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(l.silenceSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_URI_LOG_CALLBACK, &OnUri,
+      nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      &KeepEscapes, nullptr, MHD_OPTION_END);
   if (!daemon) {
     std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
     return false;
   }
   std::vector<std::thread> workers;
-  for (int i = 0; i < std::max(1, l.workers); ++i) workers.emplace_back([this] { Work(); });
+  // The workers finish what they were given, so no connection is left
+  // waiting for them.
+  const auto endWorkers = [this, &workers] {
+    {
+      std::lock_guard<std::mutex> jobs(jobsMutex_);
+      jobsClosing_ = true;
+    }
+    jobsReady_.notify_all();
+    for (auto& t : workers) t.join();
+  };
+  std::thread acceptor;
+  try {
+    for (int i = 0; i < std::max(1, l.workers); ++i) workers.emplace_back([this] { Work(); });
+    acceptor = std::thread([this, daemon] { Accept(daemon); });
+  } catch (const std::system_error&) {
+    std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
+    endWorkers();
+    MHD_stop_daemon(daemon);
+    return false;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   stopped_.wait(lock, [this] { return stopping_; });
   lock.unlock();
-  // No new connections; those in progress get a moment to finish.
-  const MHD_socket listening = MHD_quiesce_daemon(daemon);
+  // No new connections: the shutdown wakes Accept() from its wait; those
+  // still queued in the kernel are reset. Those in progress get a moment
+  // to finish.
+  closing_ = true;
+  ::shutdown(listenFd_, SHUT_RDWR);
+  acceptor.join();
+  ::close(listenFd_);
+  listenFd_ = -1;
   const auto until = Clock::now() + std::chrono::seconds(2);
   while (Clock::now() < until) {
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
     if (!info || info->num_connections == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // The workers finish what they were given, so no connection is left
-  // waiting for them.
-  {
-    std::lock_guard<std::mutex> jobs(jobsMutex_);
-    jobsClosing_ = true;
-  }
-  jobsReady_.notify_all();
-  for (auto& t : workers) t.join();
+  endWorkers();
   MHD_stop_daemon(daemon);
-  if (listening != MHD_INVALID_SOCKET) ::close(listening);
-  listenFd_ = -1;
   return true;
+}
+
+void GalleryServer::Accept(MHD_Daemon* daemon) {
+  // A blocking accept: one call a connection, none that finds nothing.
+  for (;;) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (closing_) {
+      if (fd >= 0) ::close(fd);
+      return;
+    }
+    if (fd < 0) {
+      const int error = errno;
+      // The client gave up before it was taken, or its network failed:
+      // the next one is there to take.
+      if (error == EINTR || error == ECONNABORTED || error == EPROTO || error == ENETDOWN ||
+          error == ENETUNREACH || error == EHOSTDOWN || error == EHOSTUNREACH || error == ENONET ||
+          error == ENOPROTOOPT || error == EOPNOTSUPP || error == EPERM) {
+        continue;
+      }
+      // Out of descriptors or memory: the connections wait in the queue
+      // until some close. Anything else is logged and tried again.
+      log_.Line("gallery: accepting a connection failed: %s", std::strerror(error));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    // Past the limit a connection is closed at once, rather than left in
+    // the kernel's queue for the client to wait on.
+    if (open_ >= config_.limits.connections) {
+      ::close(fd);
+      log_.Line("gallery: connection from %s refused: %d open",
+                AddressKey(reinterpret_cast<const sockaddr*>(&peer)).c_str(),
+                config_.limits.connections);
+      continue;
+    }
+    ++open_;
+    // The engine closes the socket itself when it won't take it (the
+    // address has its most already).
+    if (MHD_add_connection(daemon, fd, reinterpret_cast<const sockaddr*>(&peer), length) !=
+        MHD_YES) {
+      --open_;
+    }
+  }
 }
 
 bool GalleryServer::Dispatch(MHD_Connection* connection, std::function<void()> job) {

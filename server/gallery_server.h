@@ -46,7 +46,7 @@ struct ServerLimits {
   int connectionsPerAddress = 32;  // open at once from one address (not behind a proxy)
   int uploadsPerMinute = 10;       // from one address; 0: no limit
   int countsPerMinute = 60;        // pings, and votes apart, from one address; 0: no limit
-  int threads = 32;                // event loops; each serves many connections
+  int threads = 0;                 // event loops, each serving many connections; 0: one a core
   int workers = 16;                // uploads, pings and votes being stored at once
 };
 
@@ -93,6 +93,9 @@ class GalleryServer {
   bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
+  // Takes the new connections, one accept each, and hands each to one
+  // event loop, until the listening socket is shut down.
+  void Accept(MHD_Daemon* daemon);
   // Suspends the connection and runs job on a worker thread, which resumes
   // it; false, with nothing done, once the server is stopping.
   bool Dispatch(MHD_Connection* connection, std::function<void()> job);
@@ -118,6 +121,8 @@ class GalleryServer {
   LogAllowance log_;
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;
+  std::atomic<bool> closing_{false};  // the listening socket is being shut down
+  std::atomic<int> open_{0};          // connections handed to the loops and not yet closed
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable stopped_;
