@@ -58,6 +58,10 @@ struct ServerAcceptTest : ServerFixture {
     // for each connection if they shared the listening socket.
     config.limits.threads = 8;
   }
+  void TearDown() override {
+    acceptsToFail = 0;  // the other tests' accepts are left alone
+    ServerFixture::TearDown();
+  }
 };
 
 TEST_F(ServerAcceptTest, EachNewConnectionCostsOneAccept) {
