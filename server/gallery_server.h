@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/allowance.h"
 #include "server/gallery_store.h"
@@ -93,9 +94,13 @@ class GalleryServer {
   bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
-  // Takes the new connections, one accept each, and hands each to one
-  // event loop, until the listening socket is shut down.
-  void Accept(MHD_Daemon* daemon);
+  struct Loop;
+  // One event loop's thread: its engine's connections, and a new connection
+  // whenever the listening socket wakes it.
+  void Run(Loop& loop);
+  void Take(Loop& loop);
+  // Resumes a suspended connection and wakes its loop to serve it.
+  void Resume(MHD_Connection* connection);
   // Suspends the connection and runs job on a worker thread, which resumes
   // it; false, with nothing done, once the server is stopping.
   bool Dispatch(MHD_Connection* connection, std::function<void()> job);
@@ -121,8 +126,10 @@ class GalleryServer {
   LogAllowance log_;
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;
-  std::atomic<bool> closing_{false};  // the listening socket is being shut down
-  std::atomic<int> open_{0};          // connections handed to the loops and not yet closed
+  std::vector<std::unique_ptr<Loop>> loops_;
+  std::atomic<bool> closing_{false};  // no new connections
+  std::atomic<bool> loopsEnding_{false};
+  std::atomic<int> open_{0};  // connections the loops have taken and not yet closed
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable stopped_;
