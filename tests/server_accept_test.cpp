@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 #include "server_fixture.h"
 
@@ -50,13 +51,24 @@ bool ClosedUnanswered(int fd, int timeoutMs) {
   return ::poll(&p, 1, timeoutMs) == 1 && ::recv(fd, &byte, 1, 0) <= 0;
 }
 
+// How often this process's threads have waited and been woken.
+long Wakes() {
+  long wakes = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string status = plat::ReadWholeFile(task.path().string() + "/status").value_or("");
+    const std::size_t at = status.find("voluntary_ctxt_switches:");
+    if (at != std::string::npos) wakes += std::atol(status.c_str() + at + 24);
+  }
+  return wakes;
+}
+
 struct ServerAcceptTest : ServerFixture {
   void SetUp() override {
     ServerFixture::SetUp();
     acceptsToFail = 0;
-    // More loops than one, whatever the machine: all of them would wake
-    // for each connection if they shared the listening socket.
-    config.limits.threads = 8;
+    // Many loops, whatever the machine: all of them would wake for each
+    // connection if they waited on the listening socket together.
+    config.limits.threads = 16;
   }
   void TearDown() override {
     acceptsToFail = 0;  // the other tests' accepts are left alone
@@ -64,15 +76,19 @@ struct ServerAcceptTest : ServerFixture {
   }
 };
 
-TEST_F(ServerAcceptTest, EachNewConnectionCostsOneAccept) {
+TEST_F(ServerAcceptTest, EachNewConnectionWakesOneLoop) {
   Start();
   constexpr int kConnections = 300;
-  const long before = acceptCalls;
+  const long accepts = acceptCalls;
+  const long wakes = Wakes();
   for (int i = 0; i < kConnections; ++i) {
     ASSERT_EQ(StatusOf(Exchange(Port(), kList)), 200) << i;
   }
-  // The call waiting for the next connection may or may not be counted.
-  EXPECT_LE(acceptCalls - before, kConnections + 1);
+  // This thread waits for each answer and the loop that serves it for the
+  // request and the close; waking every loop would cost 16 more.
+  EXPECT_LT(Wakes() - wakes, 8 * kConnections);
+  // A loop woken with another finds nothing left to take, now and then.
+  EXPECT_LE(acceptCalls - accepts, 2 * kConnections);
 
   // An accept that fails, as when the process is out of descriptors, is
   // tried again: the connection waits in the queue and is served.
