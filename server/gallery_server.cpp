@@ -4,10 +4,14 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -16,6 +20,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "server/upload_form.h"
@@ -258,6 +263,36 @@ GalleryServer::GalleryServer(GalleryStore& store, ServerConfig config)
   }
 }
 
+// One event loop: an engine of its own that listens on nothing, run by one
+// thread that waits on the engine's connections, the listening socket and
+// a wake-up.
+struct GalleryServer::Loop {
+  enum Source : std::uint32_t { kEngine, kWake, kListening };
+  MHD_Daemon* daemon = nullptr;
+  int epollFd = -1;
+  int wakeFd = -1;
+  // After an accept failed for want of descriptors or memory, the loop
+  // stops waiting on the listening socket for a moment.
+  bool listening = false;
+  Clock::time_point listenAgain;
+  std::thread thread;
+
+  ~Loop() {
+    if (epollFd >= 0) ::close(epollFd);
+    if (wakeFd >= 0) ::close(wakeFd);
+  }
+  bool Watch(int fd, std::uint32_t events, Source source) const {
+    epoll_event event{};
+    event.events = events;
+    event.data.u32 = source;
+    return ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) == 0;
+  }
+  void Wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+  }
+};
+
 GalleryServer::~GalleryServer() {
   Stop();
   if (listenFd_ >= 0) ::close(listenFd_);
@@ -274,7 +309,8 @@ bool GalleryServer::Bind(std::string& error) {
   if (::getaddrinfo(config_.bind.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
     return false;
   }
-  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Nonblocking: a loop woken with others finds nothing left to take.
+  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const int on = 1;
   const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
                   ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 &&
@@ -293,18 +329,33 @@ bool GalleryServer::Bind(std::string& error) {
   return true;
 }
 
+namespace {
+
+// One loop a core the process may run on, unless told otherwise.
+unsigned LoopCount(int threads) {
+  if (threads > 0) return static_cast<unsigned>(threads);
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cpus));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 bool GalleryServer::Serve() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ || listenFd_ < 0) return true;
   }
   const ServerLimits& l = config_.limits;
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
-  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_ITC |
-                         MHD_ALLOW_SUSPEND_RESUME |
-                         (bound.ss_family == AF_INET6 ? MHD_USE_IPv6 : 0);
+  // The engine's own thread pool has all its loops wait on the listening
+  // socket, so that each new connection woke every loop and cost each an
+  // accept. Here each loop waits on it with EPOLLEXCLUSIVE: a connection
+  // wakes one loop that is free, which takes it.
+  const unsigned flags =
+      MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET;
   using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
   using Logger = void (*)(void*, const char*, va_list);
   const Completed completed = [](void* self, MHD_Connection*, void** state,
@@ -321,9 +372,9 @@ bool GalleryServer::Serve() {
   };
   // Connections are counted by the limits' address, taken as they come in
   // and given back as they close.
-  using Accept = MHD_Result (*)(void*, const sockaddr*, socklen_t);
+  using Admission = MHD_Result (*)(void*, const sockaddr*, socklen_t);
   using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
-  const Accept accept = [](void* self, const sockaddr* address, socklen_t) {
+  const Admission admission = [](void* self, const sockaddr* address, socklen_t) {
     return static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address)) ? MHD_YES
                                                                                          : MHD_NO;
   };
@@ -332,50 +383,180 @@ bool GalleryServer::Serve() {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       *counted = self;
     } else if (*counted) {
+      auto* server = static_cast<GalleryServer*>(self);
       const MHD_ConnectionInfo* info =
           MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-      static_cast<GalleryServer*>(self)->connectionsFrom_.Close(
-          AddressKey(info ? info->client_addr : nullptr));
+      server->connectionsFrom_.Close(AddressKey(info ? info->client_addr : nullptr));
+      --server->open_;
     }
   };
-  MHD_Daemon* daemon = MHD_start_daemon(
-      flags, 0, accept, this, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this,
-      MHD_OPTION_LISTEN_SOCKET, listenFd_, MHD_OPTION_THREAD_POOL_SIZE,
-      static_cast<unsigned>(std::max(1, l.threads)), MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(l.connections), MHD_OPTION_NOTIFY_CONNECTION, notify, this,
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(l.silenceSeconds),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1,
-      MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
-      MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
-  if (!daemon) {
-    std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
-    return false;
+  // Take() holds the connection limit over all loops together; each
+  // engine's own is the whole, never reached.
+  bool started = true;
+  for (unsigned i = 0; started && i < LoopCount(l.threads); ++i) {
+    auto loop = std::make_unique<Loop>();
+    loop->daemon = MHD_start_daemon(
+        flags, 0, admission, this, &Engine::OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, logger,
+        this, MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(l.connections),
+        MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(l.silenceSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_URI_LOG_CALLBACK, &OnUri,
+        nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_UNESCAPE_CALLBACK,
+        &KeepEscapes, nullptr, MHD_OPTION_END);
+    const MHD_DaemonInfo* engine =
+        loop->daemon ? MHD_get_daemon_info(loop->daemon, MHD_DAEMON_INFO_EPOLL_FD) : nullptr;
+    loop->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    loop->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    loop->listening = true;
+    started = engine && loop->epollFd >= 0 && loop->wakeFd >= 0 &&
+              loop->Watch(engine->epoll_fd, EPOLLIN, Loop::kEngine) &&
+              loop->Watch(loop->wakeFd, EPOLLIN, Loop::kWake) &&
+              loop->Watch(listenFd_, EPOLLIN | EPOLLEXCLUSIVE, Loop::kListening);
+    loops_.push_back(std::move(loop));
   }
   std::vector<std::thread> workers;
-  for (int i = 0; i < std::max(1, l.workers); ++i) workers.emplace_back([this] { Work(); });
+  // The workers finish what they were given, so no connection is left
+  // waiting for them.
+  const auto endWorkers = [this, &workers] {
+    {
+      std::lock_guard<std::mutex> jobs(jobsMutex_);
+      jobsClosing_ = true;
+    }
+    jobsReady_.notify_all();
+    for (auto& t : workers) t.join();
+  };
+  const auto endLoops = [this] {
+    loopsEnding_ = true;
+    for (auto& loop : loops_) {
+      loop->Wake();
+      if (loop->thread.joinable()) loop->thread.join();
+      if (loop->daemon) MHD_stop_daemon(loop->daemon);
+    }
+  };
+  try {
+    for (int i = 0; started && i < std::max(1, l.workers); ++i) {
+      workers.emplace_back([this] { Work(); });
+    }
+    for (auto& loop : loops_) {
+      if (started) loop->thread = std::thread([this, self = loop.get()] { Run(*self); });
+    }
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  if (!started) {
+    std::fprintf(stderr, "gallery: the HTTP engine did not start\n");
+    endWorkers();
+    endLoops();
+    return false;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   stopped_.wait(lock, [this] { return stopping_; });
   lock.unlock();
-  // No new connections; those in progress get a moment to finish.
-  const MHD_socket listening = MHD_quiesce_daemon(daemon);
+  // No new connections: the loops leave the listening socket, whose
+  // shutdown resets those still queued in the kernel. Those in progress
+  // get a moment to finish.
+  closing_ = true;
+  for (auto& loop : loops_) ::epoll_ctl(loop->epollFd, EPOLL_CTL_DEL, listenFd_, nullptr);
+  ::shutdown(listenFd_, SHUT_RDWR);
   const auto until = Clock::now() + std::chrono::seconds(2);
-  while (Clock::now() < until) {
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
-    if (!info || info->num_connections == 0) break;
+  while (Clock::now() < until && open_ > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // The workers finish what they were given, so no connection is left
-  // waiting for them.
-  {
-    std::lock_guard<std::mutex> jobs(jobsMutex_);
-    jobsClosing_ = true;
-  }
-  jobsReady_.notify_all();
-  for (auto& t : workers) t.join();
-  MHD_stop_daemon(daemon);
-  if (listening != MHD_INVALID_SOCKET) ::close(listening);
+  endWorkers();
+  endLoops();
+  ::close(listenFd_);
   listenFd_ = -1;
   return true;
+}
+
+void GalleryServer::Run(Loop& loop) {
+  epoll_event events[16];
+  while (!loopsEnding_) {
+    MHD_UNSIGNED_LONG_LONG engineMs = 0;
+    long long timeout =
+        MHD_get_timeout(loop.daemon, &engineMs) == MHD_YES
+            ? static_cast<long long>(std::min<MHD_UNSIGNED_LONG_LONG>(engineMs, 60000))
+            : -1;
+    if (!loop.listening) {
+      const auto pause =
+          std::chrono::duration_cast<std::chrono::milliseconds>(loop.listenAgain - Clock::now());
+      const long long left = std::max<long long>(0, pause.count());
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    const int n = ::epoll_wait(loop.epollFd, events, 16, static_cast<int>(timeout));
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.u32 == Loop::kListening) {
+        Take(loop);
+      } else if (events[i].data.u32 == Loop::kWake) {
+        std::uint64_t wakes = 0;
+        [[maybe_unused]] const ssize_t read = ::read(loop.wakeFd, &wakes, sizeof wakes);
+      }
+    }
+    if (!loop.listening && !closing_ && Clock::now() >= loop.listenAgain) {
+      loop.listening = loop.Watch(listenFd_, EPOLLIN | EPOLLEXCLUSIVE, Loop::kListening);
+      if (!loop.listening) loop.listenAgain = Clock::now() + std::chrono::milliseconds(100);
+    }
+    MHD_run(loop.daemon);
+  }
+}
+
+void GalleryServer::Take(Loop& loop) {
+  if (closing_) {
+    // Woken as the listening socket was shut: it would wake the loop for ever.
+    ::epoll_ctl(loop.epollFd, EPOLL_CTL_DEL, listenFd_, nullptr);
+    return;
+  }
+  // One connection a wake: more waiting wake this loop again, or another.
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // Taken by another loop, the client gave up, or its network failed:
+    // nothing to do.
+    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
+        error == EPROTO || error == ENETDOWN || error == ENETUNREACH || error == EHOSTDOWN ||
+        error == EHOSTUNREACH || error == ENONET || error == ENOPROTOOPT || error == EOPNOTSUPP ||
+        error == EPERM) {
+      return;
+    }
+    // Out of descriptors or memory: the connections wait in the queue
+    // while this loop serves its own, rather than wake it again at once.
+    log_.Line("gallery: accepting a connection failed: %s", std::strerror(error));
+    ::epoll_ctl(loop.epollFd, EPOLL_CTL_DEL, listenFd_, nullptr);
+    loop.listening = false;
+    loop.listenAgain = Clock::now() + std::chrono::milliseconds(100);
+    return;
+  }
+  // Past the limit a connection is closed at once, rather than left in
+  // the kernel's queue for the client to wait on. Counted first, so that
+  // loops taking connections at once can't pass it together.
+  if (open_.fetch_add(1) >= config_.limits.connections) {
+    --open_;
+    ::close(fd);
+    log_.Line("gallery: connection from %s refused: %d open",
+              AddressKey(reinterpret_cast<const sockaddr*>(&peer)).c_str(),
+              config_.limits.connections);
+    return;
+  }
+  // The engine closes the socket itself when it won't take it (the
+  // address has its most already).
+  if (MHD_add_connection(loop.daemon, fd, reinterpret_cast<const sockaddr*>(&peer), length) !=
+      MHD_YES) {
+    --open_;
+  }
+}
+
+void GalleryServer::Resume(MHD_Connection* connection) {
+  // The loop is known before the resume: once resumed, the connection may
+  // be served and gone.
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_DAEMON);
+  const MHD_Daemon* daemon = info ? info->daemon : nullptr;
+  MHD_resume_connection(connection);
+  for (auto& loop : loops_) {
+    if (loop->daemon == daemon) loop->Wake();
+  }
 }
 
 bool GalleryServer::Dispatch(MHD_Connection* connection, std::function<void()> job) {
@@ -442,7 +623,7 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
     // answer, so the event loop goes on serving its other connections.
     const bool dispatched = Dispatch(connection, [this, connection, request] {
       request->reply = Respond(connection, *request);
-      MHD_resume_connection(connection);
+      Resume(connection);
     });
     if (dispatched) {
       request->dispatched = true;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/allowance.h"
 #include "server/gallery_store.h"
@@ -46,7 +47,7 @@ struct ServerLimits {
   int connectionsPerAddress = 32;  // open at once from one address (not behind a proxy)
   int uploadsPerMinute = 10;       // from one address; 0: no limit
   int countsPerMinute = 60;        // pings, and votes apart, from one address; 0: no limit
-  int threads = 32;                // event loops; each serves many connections
+  int threads = 0;                 // event loops, each serving many connections; 0: one a core
   int workers = 16;                // uploads, pings and votes being stored at once
 };
 
@@ -93,6 +94,13 @@ class GalleryServer {
   bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
+  struct Loop;
+  // One event loop's thread: its engine's connections, and a new connection
+  // whenever the listening socket wakes it.
+  void Run(Loop& loop);
+  void Take(Loop& loop);
+  // Resumes a suspended connection and wakes its loop to serve it.
+  void Resume(MHD_Connection* connection);
   // Suspends the connection and runs job on a worker thread, which resumes
   // it; false, with nothing done, once the server is stopping.
   bool Dispatch(MHD_Connection* connection, std::function<void()> job);
@@ -118,6 +126,10 @@ class GalleryServer {
   LogAllowance log_;
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;
+  std::vector<std::unique_ptr<Loop>> loops_;
+  std::atomic<bool> closing_{false};  // no new connections
+  std::atomic<bool> loopsEnding_{false};
+  std::atomic<int> open_{0};  // connections the loops have taken and not yet closed
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable stopped_;
