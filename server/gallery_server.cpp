@@ -28,6 +28,9 @@ struct GalleryServer::Reply {
   int status = 200;
   std::string body;
   const char* type = "text/plain";
+  // Written to the socket here rather than by the engine, which has no
+  // room left in the connection's memory to make it.
+  bool byHand = false;
 };
 
 struct GalleryServer::Request {
@@ -205,7 +208,54 @@ void* OnUri(void*, const char* uri, MHD_Connection*) {
   auto* request = new GalleryServer::Request;
   request->target = uri ? uri : "";
   request->path = request->target.substr(0, request->target.find('?'));
+  // The query is read from the target, so the engine's reading of it, next
+  // and in place, is cut to nothing: it would keep a record of each
+  // argument in the connection's memory, and when they don't fit it leaves
+  // the connection without an answer until the silence limit.
+  if (const char* mark = uri ? std::strchr(uri, '?') : nullptr) const_cast<char*>(mark)[1] = '\0';
   return request;
+}
+
+// What the engine keeps of a header line or a cookie besides its text, in
+// the connection's memory.
+constexpr std::size_t kRecordBytes = 64;
+// Room the engine needs there for an answer's head, with a margin.
+constexpr std::size_t kAnswerRoom = 1024;
+
+// What the head holds of the connection's memory: its text, and the
+// engine's record of each header line and cookie.
+MHD_Result AddLine(void* to, MHD_ValueKind kind, const char* key, std::size_t keySize, const char*,
+                   std::size_t valueSize) {
+  std::size_t& bytes = *static_cast<std::size_t*>(to);
+  bytes += kRecordBytes;
+  // The engine parses its own copy of the cookies.
+  if (kind == MHD_HEADER_KIND && keySize == 6 && strncasecmp(key, "Cookie", 6) == 0) {
+    bytes += valueSize + 1;
+  }
+  return MHD_YES;
+}
+
+std::size_t HeadBytes(MHD_Connection* connection) {
+  std::size_t bytes = 0;
+  MHD_get_connection_values_n(
+      connection, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_COOKIE_KIND), &AddLine, &bytes);
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+  return bytes + (info ? info->header_size : 0);
+}
+
+// A refusal straight onto the socket; the engine closes the connection.
+void SendByHand(MHD_Connection* connection, const GalleryServer::Reply& reply) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(reply.status));
+  const std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
+                           "\r\nContent-Type: " + reply.type +
+                           "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + reply.body;
+  // A client that reads nothing may leave no room for it: then it gets less.
+  (void)::send(info->connect_fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 // Paths and queries are taken as they come, like the game sends them.
@@ -419,6 +469,10 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
     // Nothing refused here has its body read: the connection closes behind
     // the answer.
     if (Admit(connection, method, *request, reply)) return MHD_YES;
+    if (reply.byHand) {
+      SendByHand(connection, reply);
+      return MHD_NO;
+    }
   } else if (*uploadSize > 0) {
     if (!request->upload || request->body.size() + *uploadSize > request->announced) return MHD_NO;
     request->body.append(uploadData, *uploadSize);
@@ -466,11 +520,18 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
 bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Request& request,
                           Reply& reply) {
   request.client = ClientKey(connection);
+  const std::size_t headBytes = HeadBytes(connection);
   const char* length = Header(connection, "Content-Length");
   const char* transfer = Header(connection, "Transfer-Encoding");
   const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
-  // The game never compresses: nothing is inflated, whatever the method.
-  if (Header(connection, "Content-Encoding")) {
+  if (headBytes + kAnswerRoom > config_.limits.connectionMemory) {
+    // As the engine answers a head it can't take in: 414 for a target that
+    // is most of it.
+    reply = request.target.size() * 2 > headBytes ? Text(414, "the target is too long")
+                                                  : Text(431, "the head is too big");
+    reply.byHand = true;
+  } else if (Header(connection, "Content-Encoding")) {
+    // The game never compresses: nothing is inflated, whatever the method.
     reply = Text(415, "a request body is never compressed");
   } else if (length && transfer) {
     reply = Text(400, "Content-Length and Transfer-Encoding together");

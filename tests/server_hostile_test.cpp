@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "server_fixture.h"
 
@@ -441,6 +442,67 @@ TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
     EXPECT_TRUE(closed) << c.what;
   }
   EXPECT_EQ(Page(1), "0\n");
+}
+
+// Heads of every shape from well inside the connection's memory to past
+// it: each is answered at once, the oversized ones 414 or 431 with the
+// connection closed; none waits for the silence limit or goes unanswered.
+TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
+  config.limits.silenceSeconds = 3;
+  Start();
+  const std::string list = std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0";
+  auto head = [&](const std::string& target, const std::string& lines) {
+    return "GET " + target + " HTTP/1.1\r\nHost: g\r\nConnection: close\r\n" + lines + "\r\n";
+  };
+  auto repeat = [](int n, const std::function<std::string(int)>& piece) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece(i);
+    return text;
+  };
+  struct Shape {
+    const char* what;
+    int from, to, step;
+    std::function<std::string(int)> make;
+  };
+  const Shape shapes[] = {
+      {"a long query argument", 15000, 16600, 8,
+       [&](int n) { return head(list + "&x=" + std::string(n, 'x'), ""); }},
+      {"many short query arguments", 150, 420, 2,
+       [&](int n) { return head(list + repeat(n, [](int) { return "&a=1"; }), ""); }},
+      {"many query arguments filling the line", 3700, 4150, 2,
+       [&](int n) { return head(list + repeat(n, [](int) { return "&a=x"; }), ""); }},
+      {"many header lines", 150, 260, 1,
+       [&](int n) {
+         return head(list, repeat(n, [](int i) { return "X-" + std::to_string(i) + ": v\r\n"; }));
+       }},
+      {"many longer header lines", 120, 200, 1,
+       [&](int n) {
+         return head(list, repeat(n, [](int i) {
+                       return "X-" + std::to_string(i) + ": " + std::string(30, 'v') + "\r\n";
+                     }));
+       }},
+      {"one long header line", 15000, 16600, 8,
+       [&](int n) { return head(list, "X-Big: " + std::string(n, 'b') + "\r\n"); }},
+  };
+  int refused = 0;
+  for (const Shape& shape : shapes) {
+    bool answered = false;  // the shape's first sizes fit
+    for (int n = shape.from; n <= shape.to; n += shape.step) {
+      const int fd = Connect(Port());
+      SendAll(fd, shape.make(n));
+      bool closed = false;
+      const std::string answer = ReadToClose(fd, 2000, &closed);
+      ::close(fd);
+      const int status = StatusOf(answer);
+      ASSERT_TRUE(closed) << shape.what << " " << n;
+      ASSERT_TRUE(status == 200 || status == 414 || status == 431)
+          << shape.what << " " << n << ": " << StatusLine(answer);
+      answered = answered || status == 200;
+      refused += status != 200;
+    }
+    EXPECT_TRUE(answered) << shape.what;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
