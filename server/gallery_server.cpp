@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -222,26 +223,75 @@ constexpr std::size_t kRecordBytes = 64;
 // Room the engine needs there for an answer's head, with a margin.
 constexpr std::size_t kAnswerRoom = 1024;
 
-// What the head holds of the connection's memory: its text, and the
-// engine's record of each header line and cookie.
-MHD_Result AddLine(void* to, MHD_ValueKind kind, const char* key, std::size_t keySize, const char*,
-                   std::size_t valueSize) {
-  std::size_t& bytes = *static_cast<std::size_t*>(to);
-  bytes += kRecordBytes;
-  // The engine parses its own copy of the cookies.
-  if (kind == MHD_HEADER_KIND && keySize == 6 && strncasecmp(key, "Cookie", 6) == 0) {
-    bytes += valueSize + 1;
+// The header lines as the engine left them in its read buffer.
+struct Head {
+  std::size_t bytes = 0;  // of the connection's memory
+  int hosts = 0;
+  // Every line in its place: a token, the NUL that was its colon, blanks,
+  // the value (no control character but a tab), the line's end turned to
+  // one or two NULs, the next line. The engine joins a folded line onto
+  // the name and moves it elsewhere, and cuts a value at a NUL: a line out
+  // of its place is one of those.
+  bool plain = true;
+  const char* end = nullptr;  // of the last value
+};
+
+bool IsToken(const char* text, std::size_t size) {
+  static const char kMarks[] = "!#$%&'*+-.^_`|~";
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    (c != '\0' && std::memchr(kMarks, c, sizeof kMarks - 1));
+    if (!ok) return false;
   }
+  return size > 0;
+}
+
+bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; }
+
+// Only NULs from..to, and from 1 to most of them.
+bool NulsBetween(const char* from, const char* to, std::size_t most) {
+  const auto a = reinterpret_cast<std::uintptr_t>(from);
+  const auto b = reinterpret_cast<std::uintptr_t>(to);
+  if (b <= a || b - a > most) return false;
+  return std::all_of(from, to, [](char c) { return c == '\0'; });
+}
+
+bool IsName(const char* key, std::size_t size, const char* name) {
+  return size == std::strlen(name) && strncasecmp(key, name, size) == 0;
+}
+
+MHD_Result AddLine(void* to, MHD_ValueKind kind, const char* key, std::size_t keySize,
+                   const char* value, std::size_t valueSize) {
+  Head& head = *static_cast<Head*>(to);
+  head.bytes += kRecordBytes;
+  if (kind != MHD_HEADER_KIND || !value) return MHD_YES;
+  if (IsName(key, keySize, "Host")) ++head.hosts;
+  // The engine parses its own copy of the cookies.
+  if (IsName(key, keySize, "Cookie")) head.bytes += valueSize + 1;
+  const char* colon = key + keySize;
+  bool plain = IsToken(key, keySize) && std::none_of(value, value + valueSize, IsControl) &&
+               reinterpret_cast<std::uintptr_t>(value) > reinterpret_cast<std::uintptr_t>(colon) &&
+               *colon == '\0' &&
+               std::all_of(colon + 1, value, [](char c) { return c == ' ' || c == '\t'; });
+  if (head.end) plain = plain && NulsBetween(head.end, key, 2);
+  head.plain = head.plain && plain;
+  head.end = value + valueSize;
   return MHD_YES;
 }
 
-std::size_t HeadBytes(MHD_Connection* connection) {
-  std::size_t bytes = 0;
+Head ReadHead(MHD_Connection* connection, const char* method) {
+  Head head;
   MHD_get_connection_values_n(
-      connection, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_COOKIE_KIND), &AddLine, &bytes);
+      connection, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_COOKIE_KIND), &AddLine, &head);
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-  return bytes + (info ? info->header_size : 0);
+  if (info) {
+    head.bytes += info->header_size;
+    // The last line's end and the empty line.
+    if (head.end) head.plain = head.plain && NulsBetween(head.end, method + info->header_size, 4);
+  }
+  return head;
 }
 
 // A refusal straight onto the socket; the engine closes the connection.
@@ -520,16 +570,21 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
 bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Request& request,
                           Reply& reply) {
   request.client = ClientKey(connection);
-  const std::size_t headBytes = HeadBytes(connection);
+  const Head head = ReadHead(connection, method);
   const char* length = Header(connection, "Content-Length");
   const char* transfer = Header(connection, "Transfer-Encoding");
   const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
-  if (headBytes + kAnswerRoom > config_.limits.connectionMemory) {
+  if (head.bytes + kAnswerRoom > config_.limits.connectionMemory) {
     // As the engine answers a head it can't take in: 414 for a target that
     // is most of it.
-    reply = request.target.size() * 2 > headBytes ? Text(414, "the target is too long")
-                                                  : Text(431, "the head is too big");
+    reply = request.target.size() * 2 > head.bytes ? Text(414, "the target is too long")
+                                                   : Text(431, "the head is too big");
     reply.byHand = true;
+  } else if (!head.plain || std::any_of(request.target.begin(), request.target.end(), IsControl)) {
+    // What a proxy in front may read otherwise: a vote hidden in the body.
+    reply = Text(400, "a line out of the protocol");
+  } else if (head.hosts > 1) {
+    reply = Text(400, "Host twice");
   } else if (Header(connection, "Content-Encoding")) {
     // The game never compresses: nothing is inflated, whatever the method.
     reply = Text(415, "a request body is never compressed");

@@ -379,17 +379,39 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   twice.insert(twice.find("\r\n", length) + 2,
                "Content-Length: " + std::to_string(twice.size() - body + vote.size()) + "\r\n");
   twice += vote;
+  // A proxy in front that reads these lines otherwise than the engine (which
+  // took each of them, a name with a blank at its end, a folded line joined
+  // onto the name, a value cut at its NUL) sends the vote as the body.
+  const std::string voteLength = std::to_string(vote.size());
+  const std::string upload = std::string("POST ") + gallery::kUploadPath +
+                             " HTTP/1.1\r\nHost: g\r\n"
+                             "Content-Type: multipart/form-data; boundary=xyz\r\n";
   const Case cases[] = {
       {"an upload with two lengths", twice},
       {"a GET with a body that is a vote",
-       list + "Content-Length: " + std::to_string(vote.size()) + "\r\n\r\n" + vote},
+       list + "Content-Length: " + voteLength + "\r\n\r\n" + vote},
       {"a GET with a chunked body",
        list + "Transfer-Encoding: chunked\r\n\r\n" + "4\r\nabcd\r\n0\r\n\r\n" + vote},
       {"chunked and a length together",
-       std::string("POST ") + gallery::kUploadPath +
-           " HTTP/1.1\r\nHost: g\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n"
-           "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n0\r\n\r\n" +
-           vote},
+       upload + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + vote},
+      {"a blank before the colon of Transfer-Encoding",
+       upload + "Transfer-Encoding : chunked\r\n\r\n0\r\n\r\n" + vote},
+      {"a blank before the colon of Content-Length",
+       list + "Content-Length : " + voteLength + "\r\n\r\n" + vote},
+      {"a tab before the colon", list + "Content-Length\t: " + voteLength + "\r\n\r\n" + vote},
+      {"Content-Length on a folded line",
+       list + "Content-Length:\r\n " + voteLength + "\r\n\r\n" + vote},
+      {"a folded line of another header",
+       list + "X-Note: a\r\n\tContent-Length: " + voteLength + "\r\n\r\n" + vote},
+      {"a bare CR inside a header",
+       list + "X-Note: a\rContent-Length: " + voteLength + "\r\n\r\n" + vote},
+      {"a bare CR inside a name", list + "X-Note\r: a\r\n\r\n" + vote},
+      {"a NUL inside a header",
+       list + "Content-Length: 0" + std::string(1, '\0') + voteLength + "\r\n\r\n" + vote},
+      {"a second Host line", list + "Host: h\r\n\r\n" + vote},
+      {"a control character in the target",
+       std::string("GET ") + gallery::kListPath +
+           "?page=1&sort=date&rated=1&csum=0\r HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
   };
   for (const Case& c : cases) {
     const int fd = Connect(Port());
@@ -404,6 +426,30 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->entries.back().votes, 0);
   EXPECT_EQ(Gardens(), 1);
+}
+
+// What the protocol allows around those lines still counts.
+TEST_F(ServerHostileTest, PlainHeadsInEveryAllowedShapeCount) {
+  Start();
+  AddGardenDirectly();
+  const std::string vote = std::string("GET ") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.1";
+  const std::string cases[] = {
+      vote + "\r\nHost: g\r\n\r\n",
+      std::string("GET ") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.0\r\n\r\n",
+      vote + "\nHost: g\nX-Note: v\n\n",
+      vote + "\r\nhost:g\r\ncontent-length: 0\r\n\r\n",
+      vote + "\r\nHost: \t g \t\r\nX-Empty:\r\nX-Blank:   \r\nX-Latin: caf\xe9\r\n\r\n",
+      vote + "\r\nX-Forwarded-For: 10.0.0.1\r\nX-Forwarded-For: 10.0.0.2\r\nHost: g\r\n\r\n",
+  };
+  int n = 0;
+  for (const std::string& request : cases) {
+    // Each from an address of its own: one vote counts from each.
+    const std::string from = "127.0.0." + std::to_string(n + 2);
+    EXPECT_EQ(StatusOf(Exchange(Port(), request, 5000, from.c_str())), 200) << request;
+    const auto page = store->List({});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->entries.back().votes, ++n) << request;
+  }
 }
 
 TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
