@@ -114,6 +114,9 @@ GalleryServer::Reply Text(int status, const std::string& text) {
 GalleryServer::Reply OutcomeReply(Outcome outcome, const char* failure) {
   switch (outcome) {
     case Outcome::kDone:
+    // The same answer: it tells nobody whether someone at the address (a
+    // household, an office) voted or looked before.
+    case Outcome::kRepeated:
       return Text(200, "OK");
     case Outcome::kUnknownGarden:
       return Text(404, "no such garden");
@@ -718,7 +721,7 @@ GalleryServer::Reply GalleryServer::Ping(const Request& request) {
   if (!id) return Text(400, "bad id");
   if (store_.ReadOnly()) return Text(503, "the gallery counts nothing for now");
   if (!pings_.Take(request.client)) return Text(429, "too many pings from your address");
-  return OutcomeReply(store_.Ping(*id), "the ping could not be counted");
+  return OutcomeReply(store_.Ping(*id, request.client), "the ping could not be counted");
 }
 
 GalleryServer::Reply GalleryServer::Rate(const Request& request) {
@@ -729,7 +732,8 @@ GalleryServer::Reply GalleryServer::Rate(const Request& request) {
   if (vote.size() != 1 || vote[0] < '1' || vote[0] > '5') return Text(400, "a vote is 1 to 5");
   if (store_.ReadOnly()) return Text(503, "the gallery counts nothing for now");
   if (!votes_.Take(request.client)) return Text(429, "too many votes from your address");
-  return OutcomeReply(store_.Vote(*id, vote[0] - '0'), "the vote could not be counted");
+  return OutcomeReply(store_.Vote(*id, vote[0] - '0', request.client),
+                      "the vote could not be counted");
 }
 
 GalleryServer::Reply GalleryServer::File(const Request& request) {

@@ -2,6 +2,7 @@
 // to read what they shouldn't.
 #include <netdb.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -296,23 +297,38 @@ TEST_F(ServerHostileTest, OneAddressCantFloodUploadsOrCounts) {
             429);
   EXPECT_EQ(Gardens(), 10);
 
-  // Votes and pings go on counting, five a minute from one address.
+  // Votes and pings, each on a garden of its own, go on counting, five a
+  // minute from one address.
   for (const char* path : {gallery::kRatePath, gallery::kPingPath}) {
     std::vector<int> statuses;
-    for (int i = 0; i < 7; ++i) {
-      statuses.push_back(
-          StatusOf(Exchange(Port(), std::string("GET ") + path + "?id=1&vote=5 HTTP/1.0\r\n\r\n",
-                            5000, "127.0.0.4")));
+    for (int id = 1; id <= 7; ++id) {
+      statuses.push_back(StatusOf(Exchange(
+          Port(),
+          std::string("GET ") + path + "?id=" + std::to_string(id) + "&vote=5 HTTP/1.0\r\n\r\n",
+          5000, "127.0.0.4")));
     }
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429})) << path;
   }
-  gallery::PageQuery oldest;
-  oldest.page = 2;
-  const auto page = store->List(oldest);
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->entries.back().id, 1);
-  EXPECT_EQ(page->entries.back().votes, 5);
-  EXPECT_EQ(page->entries.back().pings, 5);
+  // A client's vote counts once per garden, by the address the limits go
+  // by: behind the proxy the forwarded one, an IPv6 client by its /64.
+  for (const char* client :
+       {"198.51.100.20", "198.51.100.20", "198.51.100.21", "2001:db8:1::1", "2001:db8:1::2"}) {
+    EXPECT_EQ(StatusOf(Exchange(Port(), std::string("GET ") + gallery::kRatePath +
+                                            "?id=10&vote=5 HTTP/1.0\r\nX-Forwarded-For: " + client +
+                                            "\r\n\r\n")),
+              200)
+        << client;
+  }
+  std::vector<std::int64_t> votes(11), pings(11);
+  for (int page = 1; page <= 2; ++page) {
+    gallery::PageQuery query;
+    query.page = page;
+    const auto listed = store->List(query);
+    ASSERT_TRUE(listed);
+    for (const auto& e : listed->entries) votes.at(e.id) = e.votes, pings.at(e.id) = e.pings;
+  }
+  EXPECT_EQ(votes, (std::vector<std::int64_t>{0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 3}));
+  EXPECT_EQ(pings, (std::vector<std::int64_t>{0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(ServerHostileTest, CompressedBodiesAreRefusedUnread) {
@@ -576,18 +592,35 @@ TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
 // the server ends without aborting, every ping answered OK was counted, and
 // those that come too late are refused or cut off, never left hanging.
 TEST_F(ServerHostileTest, AStopWhileWritesKeepComingEndsCleanly) {
+  // One ping counts per client and garden: each client, from an address of
+  // its own, pings a new one each time.
+  constexpr int kClients = 8;
+  constexpr int kGardens = 400;
   Start();
-  AddGardenDirectly();
-  const std::string ping =
-      std::string("GET ") + gallery::kPingPath + "?id=1 HTTP/1.1\r\nHost: g\r\n\r\n";
+  {
+    // The gardens' rows, without their files: pings need no more.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir + "/gallery.db").c_str(), &db), SQLITE_OK);
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kGardens) +
+        ") INSERT INTO gardens (name, author, owner, uploaded, file_key) "
+        "SELECT 'G', 'A', 'O', 0, printf('%032d', i) FROM n";
+    ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   std::atomic<bool> stop{false};
   std::atomic<int> counted{0};
   std::atomic<int> other{0};  // answers that are neither 200 nor 503
   std::vector<std::thread> clients;
-  for (int c = 0; c < 8; ++c) {
-    clients.emplace_back([&] {
-      const int fd = Connect(Port());
-      while (!stop && SendAll(fd, ping)) {
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      const int fd = Connect(Port(), ("127.0.0." + std::to_string(10 + c)).c_str());
+      for (int id = 1; id <= kGardens && !stop; ++id) {
+        if (!SendAll(fd, std::string("GET ") + gallery::kPingPath + "?id=" + std::to_string(id) +
+                             " HTTP/1.1\r\nHost: g\r\n\r\n")) {
+          break;
+        }
         const int status = StatusOf(ReadAnswer(fd, 3000));
         if (status == 200) ++counted;
         if (status != 200 && status != 503 && status != 0) ++other;
@@ -602,9 +635,15 @@ TEST_F(ServerHostileTest, AStopWhileWritesKeepComingEndsCleanly) {
   stop = true;
   for (auto& t : clients) t.join();
   EXPECT_EQ(other, 0);
-  const auto page = store->List({});
-  ASSERT_TRUE(page);
-  EXPECT_GE(page->entries.at(0).pings, counted);
+  std::int64_t pings = 0;
+  for (int page = 1; page <= kGardens / gallery::kPageSize + 1; ++page) {
+    gallery::PageQuery query;
+    query.page = page;
+    const auto listed = store->List(query);
+    ASSERT_TRUE(listed);
+    for (const auto& e : listed->entries) pings += e.pings;
+  }
+  EXPECT_GE(pings, counted);
 }
 
 TEST_F(ServerHostileTest, ConcurrentUploadsAndPagesAllLand) {
