@@ -347,7 +347,7 @@ GalleryServer::GalleryServer(GalleryStore& store, ServerConfig config)
       votes_(config_.limits.countsPerMinute),
       // Behind a proxy every connection comes from its address.
       connectionsFrom_(config_.trustedProxy.empty() ? config_.limits.connectionsPerAddress : 0),
-      log_(60) {
+      log_(ServerLog()) {
   if (!config_.trustedProxy.empty()) {
     in6_addr v6{};
     in_addr v4{};

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "server/allowance.h"
 
 namespace gallery {
 namespace {
@@ -196,7 +197,7 @@ class SqliteStore::Connection {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
         SQLITE_OK) {
-      std::fprintf(stderr, "gallery: %s\n", sqlite3_errmsg(db_));
+      ServerLog().Line("gallery: %s", sqlite3_errmsg(db_));
       return nullptr;
     }
     statements_.emplace(sql, stmt);
@@ -362,10 +363,10 @@ bool SqliteStore::SweepPending(Connection& connection) {
     }
   }
   if (strangers > 0) {
-    std::fprintf(stderr,
-                 "gallery: %d files in %s/gardens belong to no garden of the database; left "
-                 "as they are\n",
-                 strangers, dir_.c_str());
+    ServerLog().Line(
+        "gallery: %d files in %s/gardens belong to no garden of the database; left "
+        "as they are",
+        strangers, dir_.c_str());
   }
   return true;
 }
@@ -405,7 +406,7 @@ void SqliteStore::KeepLogSmall() {
       if (connection &&
           sqlite3_wal_checkpoint_v2(connection->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                     nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
+        ServerLog().Line("gallery: checkpoint: %s", sqlite3_errmsg(connection->db()));
       }
     }
     lock.lock();
@@ -434,7 +435,7 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
   }
   std::string error;
   auto connection = Connection::Open(dir_ + "/gallery.db", mode_, error, this);
-  if (!connection) std::fprintf(stderr, "gallery: %s\n", error.c_str());
+  if (!connection) ServerLog().Line("gallery: %s", error.c_str());
   return connection;
 }
 
@@ -470,8 +471,7 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
     sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     const bool done = sqlite3_step(stmt) == SQLITE_DONE;
     sqlite3_reset(stmt);
-    if (!done)
-      std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    if (!done) ServerLog().Line("gallery: storing a garden failed: %s", sqlite3_errmsg(db->db()));
     return done;
   };
   if (!pending("INSERT INTO pending (file_key) VALUES (?)")) return std::nullopt;
@@ -524,7 +524,7 @@ void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
   const bool synced = folder >= 0 && ::fsync(folder) == 0;
   if (folder >= 0) ::close(folder);
   if (!synced) {
-    std::fprintf(stderr, "gallery: syncing the gardens' folder failed: %s\n", std::strerror(errno));
+    ServerLog().Line("gallery: syncing the gardens' folder failed: %s", std::strerror(errno));
     for (Row* row : rows) row->id.reset();
     return;
   }
@@ -546,7 +546,7 @@ void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
   }
   ok = ok && db->Exec("COMMIT");
   if (!ok) {
-    std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    ServerLog().Line("gallery: storing a garden failed: %s", sqlite3_errmsg(db->db()));
     db->Exec("ROLLBACK");
     for (Row* row : rows) row->id.reset();
   }
@@ -621,7 +621,7 @@ std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
 namespace {
 
 Outcome Failed(sqlite3* db) {
-  std::fprintf(stderr, "gallery: %s\n", sqlite3_errmsg(db));
+  ServerLog().Line("gallery: %s", sqlite3_errmsg(db));
   return Outcome::kFailed;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -309,6 +310,27 @@ TEST_F(ServerFullDiskTest, AStartThatCantWriteServesTheGalleryReadOnly) {
   EXPECT_FALSE(store->ReadOnly());
   EXPECT_EQ(Send(Upload()), 200);
   EXPECT_EQ(Gardens(), 2);
+}
+
+// The disk fills while the server runs: the store's failures, one a
+// request, are logged within the log's limit of 60 lines a minute.
+TEST_F(ServerFullDiskTest, AFullDiskIsLoggedWithinTheLimit) {
+  Start();
+  ASSERT_EQ(Send(Upload()), 200);
+  Fill();
+  testing::internal::CaptureStderr();
+  int failed = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i % 250);
+    const std::string path = i % 2 ? gallery::kRatePath : gallery::kPingPath;
+    failed += StatusOf(Exchange(Port(), "GET " + path + "?id=1&vote=5 HTTP/1.0\r\n\r\n", 5000,
+                                from.c_str())) == 500;
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_GT(failed, 900);
+  // At most 60 lines, each perhaps with a count of those held back before
+  // it, and one more each second the flood takes.
+  EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 150) << log.substr(0, 2000);
 }
 
 }  // namespace
