@@ -583,7 +583,8 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Reques
     reply = request.target.size() * 2 > head.bytes ? Text(414, "the target is too long")
                                                    : Text(431, "the head is too big");
     reply.byHand = true;
-  } else if (!head.plain || std::any_of(request.target.begin(), request.target.end(), IsControl)) {
+  } else if (!head.plain || std::any_of(request.target.begin(), request.target.end(),
+                                        [](char c) { return IsControl(c) || c == '\t'; })) {
     // What a proxy in front may read otherwise: a vote hidden in the body.
     reply = Text(400, "a line out of the protocol");
   } else if (head.hosts > 1) {

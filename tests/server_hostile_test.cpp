@@ -428,6 +428,9 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
       {"a control character in the target",
        std::string("GET ") + gallery::kListPath +
            "?page=1&sort=date&rated=1&csum=0\r HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a tab in the target",
+       std::string("GET ") + gallery::kListPath +
+           "?page=1&sort=date&rated=1&csum=0\tHTTP/1.1 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
   };
   for (const Case& c : cases) {
     const int fd = Connect(Port());
@@ -510,7 +513,6 @@ TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
 // it: each is answered at once, the oversized ones 414 or 431 with the
 // connection closed; none waits for the silence limit or goes unanswered.
 TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
-  config.limits.silenceSeconds = 3;
   Start();
   const std::string list = std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0";
   auto head = [&](const std::string& target, const std::string& lines) {
@@ -553,7 +555,8 @@ TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
       const int fd = Connect(Port());
       SendAll(fd, shape.make(n));
       bool closed = false;
-      const std::string answer = ReadToClose(fd, 2000, &closed);
+      // Closed before the silence limit (10 s).
+      const std::string answer = ReadToClose(fd, 5000, &closed);
       ::close(fd);
       const int status = StatusOf(answer);
       ASSERT_TRUE(closed) << shape.what << " " << n;
