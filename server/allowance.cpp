@@ -122,4 +122,9 @@ void LogAllowance::Line(const char* format, ...) {
   }
 }
 
+LogAllowance& ServerLog() {
+  static LogAllowance log(60);
+  return log;
+}
+
 }  // namespace gallery

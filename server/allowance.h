@@ -73,4 +73,8 @@ class LogAllowance {
   long held_ = 0;
 };
 
+// The process's log, 60 lines a minute: the server's and its store's lines
+// share it, as they share stderr.
+LogAllowance& ServerLog();
+
 }  // namespace gallery

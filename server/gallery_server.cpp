@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -33,6 +34,9 @@ struct GalleryServer::Reply {
   int status = 200;
   std::string body;
   const char* type = "text/plain";
+  // Written to the socket here rather than by the engine, which has no
+  // room left in the connection's memory to make it.
+  bool byHand = false;
 };
 
 struct GalleryServer::Request {
@@ -115,6 +119,9 @@ GalleryServer::Reply Text(int status, const std::string& text) {
 GalleryServer::Reply OutcomeReply(Outcome outcome, const char* failure) {
   switch (outcome) {
     case Outcome::kDone:
+    // The same answer: it tells nobody whether someone at the address (a
+    // household, an office) voted or looked before.
+    case Outcome::kRepeated:
       return Text(200, "OK");
     case Outcome::kUnknownGarden:
       return Text(404, "no such garden");
@@ -210,7 +217,103 @@ void* OnUri(void*, const char* uri, MHD_Connection*) {
   auto* request = new GalleryServer::Request;
   request->target = uri ? uri : "";
   request->path = request->target.substr(0, request->target.find('?'));
+  // The query is read from the target, so the engine's reading of it, next
+  // and in place, is cut to nothing: it would keep a record of each
+  // argument in the connection's memory, and when they don't fit it leaves
+  // the connection without an answer until the silence limit.
+  if (const char* mark = uri ? std::strchr(uri, '?') : nullptr) const_cast<char*>(mark)[1] = '\0';
   return request;
+}
+
+// What the engine keeps of a header line or a cookie besides its text, in
+// the connection's memory.
+constexpr std::size_t kRecordBytes = 64;
+// Room the engine needs there for an answer's head, with a margin.
+constexpr std::size_t kAnswerRoom = 1024;
+
+// The header lines as the engine left them in its read buffer.
+struct Head {
+  std::size_t bytes = 0;  // of the connection's memory
+  int hosts = 0;
+  // Every line in its place: a token, the NUL that was its colon, blanks,
+  // the value (no control character but a tab), the line's end turned to
+  // one or two NULs, the next line. The engine joins a folded line onto
+  // the name and moves it elsewhere, and cuts a value at a NUL: a line out
+  // of its place is one of those.
+  bool plain = true;
+  const char* end = nullptr;  // of the last value
+};
+
+bool IsToken(const char* text, std::size_t size) {
+  static const char kMarks[] = "!#$%&'*+-.^_`|~";
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    (c != '\0' && std::memchr(kMarks, c, sizeof kMarks - 1));
+    if (!ok) return false;
+  }
+  return size > 0;
+}
+
+bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; }
+
+// Only NULs from..to, and from 1 to most of them.
+bool NulsBetween(const char* from, const char* to, std::size_t most) {
+  const auto a = reinterpret_cast<std::uintptr_t>(from);
+  const auto b = reinterpret_cast<std::uintptr_t>(to);
+  if (b <= a || b - a > most) return false;
+  return std::all_of(from, to, [](char c) { return c == '\0'; });
+}
+
+bool IsName(const char* key, std::size_t size, const char* name) {
+  return size == std::strlen(name) && strncasecmp(key, name, size) == 0;
+}
+
+MHD_Result AddLine(void* to, MHD_ValueKind kind, const char* key, std::size_t keySize,
+                   const char* value, std::size_t valueSize) {
+  Head& head = *static_cast<Head*>(to);
+  head.bytes += kRecordBytes;
+  if (kind != MHD_HEADER_KIND || !value) return MHD_YES;
+  if (IsName(key, keySize, "Host")) ++head.hosts;
+  // The engine parses its own copy of the cookies.
+  if (IsName(key, keySize, "Cookie")) head.bytes += valueSize + 1;
+  const char* colon = key + keySize;
+  bool plain = IsToken(key, keySize) && std::none_of(value, value + valueSize, IsControl) &&
+               reinterpret_cast<std::uintptr_t>(value) > reinterpret_cast<std::uintptr_t>(colon) &&
+               *colon == '\0' &&
+               std::all_of(colon + 1, value, [](char c) { return c == ' ' || c == '\t'; });
+  if (head.end) plain = plain && NulsBetween(head.end, key, 2);
+  head.plain = head.plain && plain;
+  head.end = value + valueSize;
+  return MHD_YES;
+}
+
+Head ReadHead(MHD_Connection* connection, const char* method) {
+  Head head;
+  MHD_get_connection_values_n(
+      connection, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_COOKIE_KIND), &AddLine, &head);
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+  if (info) {
+    head.bytes += info->header_size;
+    // The last line's end and the empty line.
+    if (head.end) head.plain = head.plain && NulsBetween(head.end, method + info->header_size, 4);
+  }
+  return head;
+}
+
+// A refusal straight onto the socket; the engine closes the connection.
+void SendByHand(MHD_Connection* connection, const GalleryServer::Reply& reply) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(reply.status));
+  const std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
+                           "\r\nContent-Type: " + reply.type +
+                           "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + reply.body;
+  // A client that reads nothing may leave no room for it: then it gets less.
+  (void)::send(info->connect_fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 // Paths and queries are taken as they come, like the game sends them.
@@ -249,7 +352,7 @@ GalleryServer::GalleryServer(GalleryStore& store, ServerConfig config)
       votes_(config_.limits.countsPerMinute),
       // Behind a proxy every connection comes from its address.
       connectionsFrom_(config_.trustedProxy.empty() ? config_.limits.connectionsPerAddress : 0),
-      log_(60) {
+      log_(ServerLog()) {
   if (!config_.trustedProxy.empty()) {
     in6_addr v6{};
     in_addr v4{};
@@ -600,6 +703,10 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
     // Nothing refused here has its body read: the connection closes behind
     // the answer.
     if (Admit(connection, method, *request, reply)) return MHD_YES;
+    if (reply.byHand) {
+      SendByHand(connection, reply);
+      return MHD_NO;
+    }
   } else if (*uploadSize > 0) {
     if (!request->upload || request->body.size() + *uploadSize > request->announced) return MHD_NO;
     request->body.append(uploadData, *uploadSize);
@@ -647,11 +754,24 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
 bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Request& request,
                           Reply& reply) {
   request.client = ClientKey(connection);
+  const Head head = ReadHead(connection, method);
   const char* length = Header(connection, "Content-Length");
   const char* transfer = Header(connection, "Transfer-Encoding");
   const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
-  // The game never compresses: nothing is inflated, whatever the method.
-  if (Header(connection, "Content-Encoding")) {
+  if (head.bytes + kAnswerRoom > config_.limits.connectionMemory) {
+    // As the engine answers a head it can't take in: 414 for a target that
+    // is most of it.
+    reply = request.target.size() * 2 > head.bytes ? Text(414, "the target is too long")
+                                                   : Text(431, "the head is too big");
+    reply.byHand = true;
+  } else if (!head.plain || std::any_of(request.target.begin(), request.target.end(),
+                                        [](char c) { return IsControl(c) || c == '\t'; })) {
+    // What a proxy in front may read otherwise: a vote hidden in the body.
+    reply = Text(400, "a line out of the protocol");
+  } else if (head.hosts > 1) {
+    reply = Text(400, "Host twice");
+  } else if (Header(connection, "Content-Encoding")) {
+    // The game never compresses: nothing is inflated, whatever the method.
     reply = Text(415, "a request body is never compressed");
   } else if (length && transfer) {
     reply = Text(400, "Content-Length and Transfer-Encoding together");
@@ -783,7 +903,7 @@ GalleryServer::Reply GalleryServer::Ping(const Request& request) {
   if (!id) return Text(400, "bad id");
   if (store_.ReadOnly()) return Text(503, "the gallery counts nothing for now");
   if (!pings_.Take(request.client)) return Text(429, "too many pings from your address");
-  return OutcomeReply(store_.Ping(*id), "the ping could not be counted");
+  return OutcomeReply(store_.Ping(*id, request.client), "the ping could not be counted");
 }
 
 GalleryServer::Reply GalleryServer::Rate(const Request& request) {
@@ -794,7 +914,8 @@ GalleryServer::Reply GalleryServer::Rate(const Request& request) {
   if (vote.size() != 1 || vote[0] < '1' || vote[0] > '5') return Text(400, "a vote is 1 to 5");
   if (store_.ReadOnly()) return Text(503, "the gallery counts nothing for now");
   if (!votes_.Take(request.client)) return Text(429, "too many votes from your address");
-  return OutcomeReply(store_.Vote(*id, vote[0] - '0'), "the vote could not be counted");
+  return OutcomeReply(store_.Vote(*id, vote[0] - '0', request.client),
+                      "the vote could not be counted");
 }
 
 GalleryServer::Reply GalleryServer::File(const Request& request) {

@@ -123,7 +123,7 @@ class GalleryServer {
   PerAddressAllowance pings_;
   PerAddressAllowance votes_;
   PerAddressConnections connectionsFrom_;
-  LogAllowance log_;
+  LogAllowance& log_;
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;
   std::vector<std::unique_ptr<Loop>> loops_;

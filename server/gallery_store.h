@@ -48,7 +48,9 @@ struct GalleryPage {
 
 enum class GardenFile { kSave, kThumbnail };
 
-enum class Outcome { kDone, kUnknownGarden, kFailed };
+// kRepeated: a ping or a vote of a client already counted for the garden,
+// not counted again.
+enum class Outcome { kDone, kUnknownGarden, kRepeated, kFailed };
 
 // Every operation may be called from many threads at once. Failures of the
 // storage underneath show as nullopt or false, never as an exception.
@@ -60,8 +62,11 @@ class GalleryStore {
   // nothing was stored.
   virtual std::optional<std::int64_t> Add(const NewGarden& garden) = 0;
   virtual std::optional<GalleryPage> List(const PageQuery& query) = 0;
-  virtual Outcome Ping(std::int64_t id) = 0;
-  virtual Outcome Vote(std::int64_t id, int vote) = 0;
+  // client: the address the per-address limits count the request under.
+  // A client's ping counts once per garden in a span the store chooses;
+  // its vote counts once per garden.
+  virtual Outcome Ping(std::int64_t id, const std::string& client) = 0;
+  virtual Outcome Vote(std::int64_t id, int vote, const std::string& client) = 0;
   // nullopt for an unknown garden as for a file that can't be read.
   virtual std::optional<std::string> ReadFile(std::int64_t id, GardenFile which) = 0;
   virtual std::optional<std::int64_t> Count() = 0;

@@ -18,15 +18,19 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "server/allowance.h"
 
 namespace gallery {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr std::size_t kMaxIdle = 64;
 // The write-ahead log is checkpointed back to nothing past this many pages
 // (4 MiB of them).
 constexpr int kLogCheckpointPages = 1000;
+// A client's ping counts once per garden in this span; the pairs that
+// pinged are remembered for one to two spans.
+constexpr auto kPingSpan = std::chrono::hours(24);
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS gardens (
@@ -56,6 +60,14 @@ CREATE INDEX IF NOT EXISTS gardens_by_owner_rating ON gardens (owner, rating, vo
 -- An upload's file key, entered before its files are written and removed
 -- with the commit of its row: what a start may sweep, and nothing else.
 CREATE TABLE IF NOT EXISTS pending (file_key TEXT PRIMARY KEY);
+-- A counted vote's client, as a keyed hash of its address with the garden,
+-- in the order they came (seq): one vote counts per client and garden.
+CREATE TABLE IF NOT EXISTS voters (seq INTEGER PRIMARY KEY, garden INTEGER NOT NULL,
+                                   tag INTEGER NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS voters_by_garden ON voters (garden, tag);
+-- The key of those hashes, random, made with the database.
+CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value BLOB NOT NULL);
+INSERT OR IGNORE INTO secrets VALUES ('clients', randomblob(16));
 )sql";
 
 // A key this store made: 32 hex digits.
@@ -84,6 +96,41 @@ std::string Column(sqlite3_stmt* stmt, int col) {
 
 void Bind(sqlite3_stmt* stmt, int index, const std::string& bytes) {
   sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+std::uint64_t Little64(const unsigned char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// SipHash-2-4: a hash nobody can steer or undo without its key.
+std::uint64_t SipHash(const std::uint64_t key[2], const std::string& text) {
+  std::uint64_t v0 = 0x736f6d6570736575ULL ^ key[0], v1 = 0x646f72616e646f6dULL ^ key[1];
+  std::uint64_t v2 = 0x6c7967656e657261ULL ^ key[0], v3 = 0x7465646279746573ULL ^ key[1];
+  auto rotl = [](std::uint64_t x, int b) { return x << b | x >> (64 - b); };
+  auto round = [&] {
+    v0 += v1, v1 = rotl(v1, 13), v1 ^= v0, v0 = rotl(v0, 32);
+    v2 += v3, v3 = rotl(v3, 16), v3 ^= v2;
+    v0 += v3, v3 = rotl(v3, 21), v3 ^= v0;
+    v2 += v1, v1 = rotl(v1, 17), v1 ^= v2, v2 = rotl(v2, 32);
+  };
+  auto mix = [&](std::uint64_t m) {
+    v3 ^= m;
+    round();
+    round();
+    v0 ^= m;
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t whole = text.size() / 8 * 8;
+  for (std::size_t i = 0; i < whole; i += 8) mix(Little64(bytes + i));
+  std::uint64_t last = static_cast<std::uint64_t>(text.size()) << 56;
+  for (std::size_t i = whole; i < text.size(); ++i)
+    last |= std::uint64_t{bytes[i]} << (8 * (i - whole));
+  mix(last);
+  v2 ^= 0xff;
+  for (int i = 0; i < 4; ++i) round();
+  return v0 ^ v1 ^ v2 ^ v3;
 }
 
 }  // namespace
@@ -150,7 +197,7 @@ class SqliteStore::Connection {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
         SQLITE_OK) {
-      std::fprintf(stderr, "gallery: %s\n", sqlite3_errmsg(db_));
+      ServerLog().Line("gallery: %s", sqlite3_errmsg(db_));
       return nullptr;
     }
     statements_.emplace(sql, stmt);
@@ -193,12 +240,14 @@ SqliteStore::~SqliteStore() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::string& error) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::string& error,
+                                               ClientMemory memory) {
   if (dir.empty()) {
     error = "no data folder given";
     return nullptr;
   }
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(dir));
+  store->memory_ = memory;
   if (!plat::CreateDirs(dir + "/gardens")) {
     error = "cannot make " + dir + "/gardens";
     return nullptr;
@@ -253,6 +302,18 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
       store->readOnly_ = why;
     }
   }
+  // Only writes need the key.
+  if (!store->ReadOnly()) {
+    sqlite3_stmt* secret = connection->Prepare("SELECT value FROM secrets WHERE name = 'clients'");
+    if (secret && sqlite3_step(secret) == SQLITE_ROW && sqlite3_column_bytes(secret, 0) == 16) {
+      const auto* key = static_cast<const unsigned char*>(sqlite3_column_blob(secret, 0));
+      store->clientKey_[0] = Little64(key);
+      store->clientKey_[1] = Little64(key + 8);
+    } else {
+      store->readOnly_ = "the database has no key for its clients' hashes";
+    }
+    if (secret) sqlite3_reset(secret);
+  }
   // Read-only, the gallery must at least be there to be read.
   sqlite3_stmt* count = connection->Prepare("SELECT COUNT(*) FROM gardens");
   if (!count || sqlite3_step(count) != SQLITE_ROW) {
@@ -302,10 +363,10 @@ bool SqliteStore::SweepPending(Connection& connection) {
     }
   }
   if (strangers > 0) {
-    std::fprintf(stderr,
-                 "gallery: %d files in %s/gardens belong to no garden of the database; left "
-                 "as they are\n",
-                 strangers, dir_.c_str());
+    ServerLog().Line(
+        "gallery: %d files in %s/gardens belong to no garden of the database; left "
+        "as they are",
+        strangers, dir_.c_str());
   }
   return true;
 }
@@ -345,7 +406,7 @@ void SqliteStore::KeepLogSmall() {
       if (connection &&
           sqlite3_wal_checkpoint_v2(connection->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                     nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "gallery: checkpoint: %s\n", sqlite3_errmsg(connection->db()));
+        ServerLog().Line("gallery: checkpoint: %s", sqlite3_errmsg(connection->db()));
       }
     }
     lock.lock();
@@ -374,7 +435,7 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Acquire() {
   }
   std::string error;
   auto connection = Connection::Open(dir_ + "/gallery.db", mode_, error, this);
-  if (!connection) std::fprintf(stderr, "gallery: %s\n", error.c_str());
+  if (!connection) ServerLog().Line("gallery: %s", error.c_str());
   return connection;
 }
 
@@ -410,8 +471,7 @@ std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {
     sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     const bool done = sqlite3_step(stmt) == SQLITE_DONE;
     sqlite3_reset(stmt);
-    if (!done)
-      std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    if (!done) ServerLog().Line("gallery: storing a garden failed: %s", sqlite3_errmsg(db->db()));
     return done;
   };
   if (!pending("INSERT INTO pending (file_key) VALUES (?)")) return std::nullopt;
@@ -464,7 +524,7 @@ void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
   const bool synced = folder >= 0 && ::fsync(folder) == 0;
   if (folder >= 0) ::close(folder);
   if (!synced) {
-    std::fprintf(stderr, "gallery: syncing the gardens' folder failed: %s\n", std::strerror(errno));
+    ServerLog().Line("gallery: syncing the gardens' folder failed: %s", std::strerror(errno));
     for (Row* row : rows) row->id.reset();
     return;
   }
@@ -486,7 +546,7 @@ void SqliteStore::CommitRows(const std::vector<Row*>& rows) {
   }
   ok = ok && db->Exec("COMMIT");
   if (!ok) {
-    std::fprintf(stderr, "gallery: storing a garden failed: %s\n", sqlite3_errmsg(db->db()));
+    ServerLog().Line("gallery: storing a garden failed: %s", sqlite3_errmsg(db->db()));
     db->Exec("ROLLBACK");
     for (Row* row : rows) row->id.reset();
   }
@@ -560,19 +620,35 @@ std::optional<GalleryPage> SqliteStore::List(const PageQuery& query) {
 
 namespace {
 
+Outcome Failed(sqlite3* db) {
+  ServerLog().Line("gallery: %s", sqlite3_errmsg(db));
+  return Outcome::kFailed;
+}
+
 Outcome Changed(sqlite3* db, int rc) {
-  if (rc != SQLITE_DONE) {
-    std::fprintf(stderr, "gallery: %s\n", sqlite3_errmsg(db));
-    return Outcome::kFailed;
-  }
+  if (rc != SQLITE_DONE) return Failed(db);
   return sqlite3_changes(db) == 1 ? Outcome::kDone : Outcome::kUnknownGarden;
 }
 
 }  // namespace
 
-Outcome SqliteStore::Ping(std::int64_t id) {
+std::int64_t SqliteStore::ClientTag(std::int64_t id, const std::string& client) const {
+  return static_cast<std::int64_t>(SipHash(clientKey_, std::to_string(id) + " " + client));
+}
+
+Outcome SqliteStore::Ping(std::int64_t id, const std::string& client) {
   if (ReadOnly()) return Outcome::kFailed;
+  const std::int64_t tag = ClientTag(id, client);
   std::lock_guard<std::mutex> alone(writing_);
+  // A span's pairs become the ones before; a full span starts the next early.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - pingedSince_ >= kPingSpan || 2 * pinged_.size() >= memory_.pingPairs) {
+    pingedBefore_.swap(pinged_);
+    pinged_.clear();
+    if (now - pingedSince_ >= 2 * kPingSpan) pingedBefore_.clear();
+    pingedSince_ = now;
+  }
+  if (pinged_.count(tag) || pingedBefore_.count(tag)) return Outcome::kRepeated;
   Lease db(*this);
   if (!db) return Outcome::kFailed;
   sqlite3_stmt* stmt = db->Prepare("UPDATE gardens SET pings = pings + 1 WHERE id = ?");
@@ -580,23 +656,55 @@ Outcome SqliteStore::Ping(std::int64_t id) {
   sqlite3_bind_int64(stmt, 1, id);
   Outcome outcome = Changed(db->db(), sqlite3_step(stmt));
   sqlite3_reset(stmt);
+  if (outcome == Outcome::kDone) pinged_.insert(tag);
   return outcome;
 }
 
-Outcome SqliteStore::Vote(std::int64_t id, int vote) {
+Outcome SqliteStore::Vote(std::int64_t id, int vote, const std::string& client) {
   if (ReadOnly()) return Outcome::kFailed;
+  const std::int64_t tag = ClientTag(id, client);
   std::lock_guard<std::mutex> alone(writing_);
   Lease db(*this);
   if (!db) return Outcome::kFailed;
+  // The client's entry, for a garden there is; none when it has one.
+  sqlite3_stmt* enter = db->Prepare(
+      "INSERT OR IGNORE INTO voters (garden, tag) SELECT id, ?2 FROM gardens WHERE id = ?1");
+  sqlite3_stmt* known = db->Prepare("SELECT 1 FROM gardens WHERE id = ?");
   // The mean is kept beside its sum so that the best-rated order has an index.
-  sqlite3_stmt* stmt = db->Prepare(
+  sqlite3_stmt* count = db->Prepare(
       "UPDATE gardens SET votes = votes + 1, vote_sum = vote_sum + ?1,"
       " rating = CAST(vote_sum + ?1 AS REAL) / (votes + 1) WHERE id = ?2");
-  if (!stmt) return Outcome::kFailed;
-  sqlite3_bind_int(stmt, 1, vote);
-  sqlite3_bind_int64(stmt, 2, id);
-  Outcome outcome = Changed(db->db(), sqlite3_step(stmt));
-  sqlite3_reset(stmt);
+  sqlite3_stmt* forget = db->Prepare("DELETE FROM voters WHERE seq <= ?");
+  if (!enter || !known || !count || !forget) return Outcome::kFailed;
+  if (!db->Exec("BEGIN IMMEDIATE")) return Failed(db->db());
+  sqlite3_bind_int64(enter, 1, id);
+  sqlite3_bind_int64(enter, 2, tag);
+  Outcome outcome = Changed(db->db(), sqlite3_step(enter));
+  sqlite3_reset(enter);
+  const std::int64_t seq = sqlite3_last_insert_rowid(db->db());
+  if (outcome == Outcome::kUnknownGarden) {
+    sqlite3_bind_int64(known, 1, id);
+    const int rc = sqlite3_step(known);
+    outcome = rc == SQLITE_ROW    ? Outcome::kRepeated
+              : rc == SQLITE_DONE ? Outcome::kUnknownGarden
+                                  : Failed(db->db());
+    sqlite3_reset(known);
+  } else if (outcome == Outcome::kDone) {
+    sqlite3_bind_int(count, 1, vote);
+    sqlite3_bind_int64(count, 2, id);
+    outcome = Changed(db->db(), sqlite3_step(count));
+    sqlite3_reset(count);
+    // The oldest entries go, so that a flood from many addresses takes no
+    // more room than memory_.voters of them.
+    if (outcome == Outcome::kDone && seq > memory_.voters) {
+      sqlite3_bind_int64(forget, 1, seq - memory_.voters);
+      const int rc = sqlite3_step(forget);
+      if (rc != SQLITE_DONE) outcome = Changed(db->db(), rc);
+      sqlite3_reset(forget);
+    }
+  }
+  if (outcome != Outcome::kFailed && !db->Exec("COMMIT")) outcome = Failed(db->db());
+  if (outcome == Outcome::kFailed) db->Exec("ROLLBACK");
   return outcome;
 }
 

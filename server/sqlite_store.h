@@ -3,11 +3,14 @@
 // the database hands out. One server at a time uses a folder.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "server/gallery_store.h"
@@ -16,18 +19,29 @@ struct sqlite3;
 
 namespace gallery {
 
+// What the store remembers of its clients so that each counts once.
+struct ClientMemory {
+  // Clients of counted votes, kept on disk (some 42 bytes each); past it
+  // the oldest are forgotten.
+  std::int64_t voters = 1000000;
+  // Client and garden pairs whose ping counted, kept in memory (some 40
+  // bytes each) for one to two days, or less once this many came.
+  std::size_t pingPairs = 200000;
+};
+
 class SqliteStore : public GalleryStore {
  public:
   // Makes the folder, the database and its tables when missing. nullptr,
   // with the reason in error, when the folder or the database can't be
   // used. A store that can read but not write opens read-only.
-  static std::unique_ptr<SqliteStore> Open(const std::string& dir, std::string& error);
+  static std::unique_ptr<SqliteStore> Open(const std::string& dir, std::string& error,
+                                           ClientMemory memory = {});
   ~SqliteStore() override;
 
   std::optional<std::int64_t> Add(const NewGarden& garden) override;
   std::optional<GalleryPage> List(const PageQuery& query) override;
-  Outcome Ping(std::int64_t id) override;
-  Outcome Vote(std::int64_t id, int vote) override;
+  Outcome Ping(std::int64_t id, const std::string& client) override;
+  Outcome Vote(std::int64_t id, int vote, const std::string& client) override;
   std::optional<std::string> ReadFile(std::int64_t id, GardenFile which) override;
   std::optional<std::int64_t> Count() override;
   bool ReadOnly() const override { return !readOnly_.empty(); }
@@ -57,6 +71,9 @@ class SqliteStore : public GalleryStore {
   void CommitRows(const std::vector<Row*>& rows);
   void KeepLogSmall();
   void LogGrew(int pages);
+  // A keyed hash of the client's address with the garden: what is kept of
+  // it, so that it counts once.
+  std::int64_t ClientTag(std::int64_t id, const std::string& client) const;
 
   std::string dir_;
   int lockFd_ = -1;       // the folder, locked while the store is open
@@ -86,6 +103,14 @@ class SqliteStore : public GalleryStore {
   std::condition_variable committed_;
   std::vector<Row*> rows_;
   bool committing_ = false;
+  ClientMemory memory_;
+  // The key of the clients' hashes, made with the database.
+  std::uint64_t clientKey_[2] = {0, 0};
+  // The client and garden pairs whose ping counted lately, with writing_
+  // held: two spans' worth, each of at most half memory_.pingPairs.
+  std::unordered_set<std::int64_t> pinged_;
+  std::unordered_set<std::int64_t> pingedBefore_;
+  std::chrono::steady_clock::time_point pingedSince_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace gallery

@@ -44,11 +44,12 @@ class ServerGalleryBrowserTest : public GalleryTest {
           servertest::StatusOf(servertest::Exchange(server_->Port(), servertest::UploadBytes(u))),
           200);
     }
-    for (int n = 0; n < 5; ++n) store_->Ping(3);
-    for (int n = 0; n < 3; ++n) store_->Ping(7);
-    store_->Vote(2, 5);
-    store_->Vote(2, 4);
-    store_->Vote(5, 3);
+    // Each from a client of its own, as each counts once.
+    for (int n = 0; n < 5; ++n) store_->Ping(3, "198.51.100." + std::to_string(n));
+    for (int n = 0; n < 3; ++n) store_->Ping(7, "198.51.100." + std::to_string(n));
+    store_->Vote(2, 5, "198.51.100.1");
+    store_->Vote(2, 4, "198.51.100.2");
+    store_->Vote(5, 3, "198.51.100.1");
   }
   void TearDown() override {
     server_->Stop();

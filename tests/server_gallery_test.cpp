@@ -18,12 +18,20 @@ struct ServerGalleryTest : ServerFixture {
     return id.value_or(0);
   }
 
-  int Ping(std::int64_t id) {
-    return Get(std::string(gallery::kPingPath) + "?id=" + std::to_string(id)).status;
+  // A client counts once per garden: each ping and vote comes from an
+  // address of its own, unless it is given one.
+  int Ping(std::int64_t id, std::string from = "") {
+    return Send(std::string(gallery::kPingPath) + "?id=" + std::to_string(id), from);
   }
-  int Vote(const std::string& id, const std::string& vote) {
-    return Get(std::string(gallery::kRatePath) + "?id=" + id + "&vote=" + vote).status;
+  int Vote(const std::string& id, const std::string& vote, std::string from = "") {
+    return Send(std::string(gallery::kRatePath) + "?id=" + id + "&vote=" + vote, from);
   }
+  int Send(const std::string& target, std::string from) {
+    if (from.empty()) from = "127.0.0." + std::to_string(2 + clients_++ % 250);
+    return StatusOf(
+        Exchange(Port(), "GET " + target + " HTTP/1.0\r\nHost: g\r\n\r\n", 5000, from.c_str()));
+  }
+  int clients_ = 0;
 
   // Piece i of every entry line of a page answer.
   static std::vector<std::string> Column(const std::string& answer, std::size_t piece) {
@@ -105,12 +113,15 @@ TEST_F(ServerGalleryTest, PingRaisesPopularity) {
   ASSERT_EQ(Ping(id), 200);
   ASSERT_EQ(Ping(id), 200);
   EXPECT_EQ(Column(Page(1), 5), std::vector<std::string>{"2"});
+  // Once a day from one address: the others are answered alike, uncounted.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Ping(id, "127.0.0.254"), 200);
+  EXPECT_EQ(Column(Page(1), 5), std::vector<std::string>{"3"});
   EXPECT_EQ(Ping(id + 1), 404);
   // The game sends an empty id for an entry that had none.
   for (const char* query : {"?id=", "?id=x", "?id=-1", "", "?id=1x"}) {
     EXPECT_EQ(Get(std::string(gallery::kPingPath) + query).status, 400) << query;
   }
-  EXPECT_EQ(Column(Page(1), 5), std::vector<std::string>{"2"});
+  EXPECT_EQ(Column(Page(1), 5), std::vector<std::string>{"3"});
 }
 
 TEST_F(ServerGalleryTest, VotesMakeTheMeanAndOnlyOneToFiveCounts) {
@@ -120,7 +131,10 @@ TEST_F(ServerGalleryTest, VotesMakeTheMeanAndOnlyOneToFiveCounts) {
   EXPECT_EQ(Column(Page(1), 4), std::vector<std::string>{"4.0"});
   ASSERT_EQ(Vote("1", "5"), 200);
   EXPECT_EQ(Column(Page(1), 4), std::vector<std::string>{"4.5"});
-  ASSERT_EQ(Vote("1", "1"), 200);
+  ASSERT_EQ(Vote("1", "1", "127.0.0.254"), 200);
+  EXPECT_EQ(Column(Page(1), 4), std::vector<std::string>{"3.3"});
+  // One vote from one address: the others are answered alike, uncounted.
+  for (const char* vote : {"5", "5", "1"}) ASSERT_EQ(Vote("1", vote, "127.0.0.254"), 200);
   EXPECT_EQ(Column(Page(1), 4), std::vector<std::string>{"3.3"});
   for (const char* vote : {"0", "6", "-1", "", "3.5", "10", "05", "a", "+3"}) {
     EXPECT_EQ(Vote("1", vote), 400) << vote;

@@ -2,11 +2,13 @@
 // to read what they shouldn't.
 #include <netdb.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "server_fixture.h"
 
@@ -295,23 +297,38 @@ TEST_F(ServerHostileTest, OneAddressCantFloodUploadsOrCounts) {
             429);
   EXPECT_EQ(Gardens(), 10);
 
-  // Votes and pings go on counting, five a minute from one address.
+  // Votes and pings, each on a garden of its own, go on counting, five a
+  // minute from one address.
   for (const char* path : {gallery::kRatePath, gallery::kPingPath}) {
     std::vector<int> statuses;
-    for (int i = 0; i < 7; ++i) {
-      statuses.push_back(
-          StatusOf(Exchange(Port(), std::string("GET ") + path + "?id=1&vote=5 HTTP/1.0\r\n\r\n",
-                            5000, "127.0.0.4")));
+    for (int id = 1; id <= 7; ++id) {
+      statuses.push_back(StatusOf(Exchange(
+          Port(),
+          std::string("GET ") + path + "?id=" + std::to_string(id) + "&vote=5 HTTP/1.0\r\n\r\n",
+          5000, "127.0.0.4")));
     }
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429})) << path;
   }
-  gallery::PageQuery oldest;
-  oldest.page = 2;
-  const auto page = store->List(oldest);
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->entries.back().id, 1);
-  EXPECT_EQ(page->entries.back().votes, 5);
-  EXPECT_EQ(page->entries.back().pings, 5);
+  // A client's vote counts once per garden, by the address the limits go
+  // by: behind the proxy the forwarded one, an IPv6 client by its /64.
+  for (const char* client :
+       {"198.51.100.20", "198.51.100.20", "198.51.100.21", "2001:db8:1::1", "2001:db8:1::2"}) {
+    EXPECT_EQ(StatusOf(Exchange(Port(), std::string("GET ") + gallery::kRatePath +
+                                            "?id=10&vote=5 HTTP/1.0\r\nX-Forwarded-For: " + client +
+                                            "\r\n\r\n")),
+              200)
+        << client;
+  }
+  std::vector<std::int64_t> votes(11), pings(11);
+  for (int page = 1; page <= 2; ++page) {
+    gallery::PageQuery query;
+    query.page = page;
+    const auto listed = store->List(query);
+    ASSERT_TRUE(listed);
+    for (const auto& e : listed->entries) votes.at(e.id) = e.votes, pings.at(e.id) = e.pings;
+  }
+  EXPECT_EQ(votes, (std::vector<std::int64_t>{0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 3}));
+  EXPECT_EQ(pings, (std::vector<std::int64_t>{0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(ServerHostileTest, CompressedBodiesAreRefusedUnread) {
@@ -378,17 +395,42 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   twice.insert(twice.find("\r\n", length) + 2,
                "Content-Length: " + std::to_string(twice.size() - body + vote.size()) + "\r\n");
   twice += vote;
+  // A proxy in front that reads these lines otherwise than the engine (which
+  // took each of them, a name with a blank at its end, a folded line joined
+  // onto the name, a value cut at its NUL) sends the vote as the body.
+  const std::string voteLength = std::to_string(vote.size());
+  const std::string upload = std::string("POST ") + gallery::kUploadPath +
+                             " HTTP/1.1\r\nHost: g\r\n"
+                             "Content-Type: multipart/form-data; boundary=xyz\r\n";
   const Case cases[] = {
       {"an upload with two lengths", twice},
       {"a GET with a body that is a vote",
-       list + "Content-Length: " + std::to_string(vote.size()) + "\r\n\r\n" + vote},
+       list + "Content-Length: " + voteLength + "\r\n\r\n" + vote},
       {"a GET with a chunked body",
        list + "Transfer-Encoding: chunked\r\n\r\n" + "4\r\nabcd\r\n0\r\n\r\n" + vote},
       {"chunked and a length together",
-       std::string("POST ") + gallery::kUploadPath +
-           " HTTP/1.1\r\nHost: g\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n"
-           "Content-Type: multipart/form-data; boundary=xyz\r\n\r\n0\r\n\r\n" +
-           vote},
+       upload + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + vote},
+      {"a blank before the colon of Transfer-Encoding",
+       upload + "Transfer-Encoding : chunked\r\n\r\n0\r\n\r\n" + vote},
+      {"a blank before the colon of Content-Length",
+       list + "Content-Length : " + voteLength + "\r\n\r\n" + vote},
+      {"a tab before the colon", list + "Content-Length\t: " + voteLength + "\r\n\r\n" + vote},
+      {"Content-Length on a folded line",
+       list + "Content-Length:\r\n " + voteLength + "\r\n\r\n" + vote},
+      {"a folded line of another header",
+       list + "X-Note: a\r\n\tContent-Length: " + voteLength + "\r\n\r\n" + vote},
+      {"a bare CR inside a header",
+       list + "X-Note: a\rContent-Length: " + voteLength + "\r\n\r\n" + vote},
+      {"a bare CR inside a name", list + "X-Note\r: a\r\n\r\n" + vote},
+      {"a NUL inside a header",
+       list + "Content-Length: 0" + std::string(1, '\0') + voteLength + "\r\n\r\n" + vote},
+      {"a second Host line", list + "Host: h\r\n\r\n" + vote},
+      {"a control character in the target",
+       std::string("GET ") + gallery::kListPath +
+           "?page=1&sort=date&rated=1&csum=0\r HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a tab in the target",
+       std::string("GET ") + gallery::kListPath +
+           "?page=1&sort=date&rated=1&csum=0\tHTTP/1.1 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
   };
   for (const Case& c : cases) {
     const int fd = Connect(Port());
@@ -403,6 +445,30 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->entries.back().votes, 0);
   EXPECT_EQ(Gardens(), 1);
+}
+
+// What the protocol allows around those lines still counts.
+TEST_F(ServerHostileTest, PlainHeadsInEveryAllowedShapeCount) {
+  Start();
+  AddGardenDirectly();
+  const std::string vote = std::string("GET ") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.1";
+  const std::string cases[] = {
+      vote + "\r\nHost: g\r\n\r\n",
+      std::string("GET ") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.0\r\n\r\n",
+      vote + "\nHost: g\nX-Note: v\n\n",
+      vote + "\r\nhost:g\r\ncontent-length: 0\r\n\r\n",
+      vote + "\r\nHost: \t g \t\r\nX-Empty:\r\nX-Blank:   \r\nX-Latin: caf\xe9\r\n\r\n",
+      vote + "\r\nX-Forwarded-For: 10.0.0.1\r\nX-Forwarded-For: 10.0.0.2\r\nHost: g\r\n\r\n",
+  };
+  int n = 0;
+  for (const std::string& request : cases) {
+    // Each from an address of its own: one vote counts from each.
+    const std::string from = "127.0.0." + std::to_string(n + 2);
+    EXPECT_EQ(StatusOf(Exchange(Port(), request, 5000, from.c_str())), 200) << request;
+    const auto page = store->List({});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->entries.back().votes, ++n) << request;
+  }
 }
 
 TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
@@ -443,6 +509,67 @@ TEST_F(ServerHostileTest, OversizedRequestsAreCutOff) {
   EXPECT_EQ(Page(1), "0\n");
 }
 
+// Heads of every shape from well inside the connection's memory to past
+// it: each is answered at once, the oversized ones 414 or 431 with the
+// connection closed; none waits for the silence limit or goes unanswered.
+TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
+  Start();
+  const std::string list = std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0";
+  auto head = [&](const std::string& target, const std::string& lines) {
+    return "GET " + target + " HTTP/1.1\r\nHost: g\r\nConnection: close\r\n" + lines + "\r\n";
+  };
+  auto repeat = [](int n, const std::function<std::string(int)>& piece) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece(i);
+    return text;
+  };
+  struct Shape {
+    const char* what;
+    int from, to, step;
+    std::function<std::string(int)> make;
+  };
+  const Shape shapes[] = {
+      {"a long query argument", 15000, 16600, 8,
+       [&](int n) { return head(list + "&x=" + std::string(n, 'x'), ""); }},
+      {"many short query arguments", 150, 420, 2,
+       [&](int n) { return head(list + repeat(n, [](int) { return "&a=1"; }), ""); }},
+      {"many query arguments filling the line", 3700, 4150, 2,
+       [&](int n) { return head(list + repeat(n, [](int) { return "&a=x"; }), ""); }},
+      {"many header lines", 150, 260, 1,
+       [&](int n) {
+         return head(list, repeat(n, [](int i) { return "X-" + std::to_string(i) + ": v\r\n"; }));
+       }},
+      {"many longer header lines", 120, 200, 1,
+       [&](int n) {
+         return head(list, repeat(n, [](int i) {
+                       return "X-" + std::to_string(i) + ": " + std::string(30, 'v') + "\r\n";
+                     }));
+       }},
+      {"one long header line", 15000, 16600, 8,
+       [&](int n) { return head(list, "X-Big: " + std::string(n, 'b') + "\r\n"); }},
+  };
+  int refused = 0;
+  for (const Shape& shape : shapes) {
+    bool answered = false;  // the shape's first sizes fit
+    for (int n = shape.from; n <= shape.to; n += shape.step) {
+      const int fd = Connect(Port());
+      SendAll(fd, shape.make(n));
+      bool closed = false;
+      // Closed before the silence limit (10 s).
+      const std::string answer = ReadToClose(fd, 5000, &closed);
+      ::close(fd);
+      const int status = StatusOf(answer);
+      ASSERT_TRUE(closed) << shape.what << " " << n;
+      ASSERT_TRUE(status == 200 || status == 414 || status == 431)
+          << shape.what << " " << n << ": " << StatusLine(answer);
+      answered = answered || status == 200;
+      refused += status != 200;
+    }
+    EXPECT_TRUE(answered) << shape.what;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
   Start();
   const std::string bytes = UploadBytes(Upload());
@@ -468,18 +595,35 @@ TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
 // the server ends without aborting, every ping answered OK was counted, and
 // those that come too late are refused or cut off, never left hanging.
 TEST_F(ServerHostileTest, AStopWhileWritesKeepComingEndsCleanly) {
+  // One ping counts per client and garden: each client, from an address of
+  // its own, pings a new one each time.
+  constexpr int kClients = 8;
+  constexpr int kGardens = 400;
   Start();
-  AddGardenDirectly();
-  const std::string ping =
-      std::string("GET ") + gallery::kPingPath + "?id=1 HTTP/1.1\r\nHost: g\r\n\r\n";
+  {
+    // The gardens' rows, without their files: pings need no more.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir + "/gallery.db").c_str(), &db), SQLITE_OK);
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kGardens) +
+        ") INSERT INTO gardens (name, author, owner, uploaded, file_key) "
+        "SELECT 'G', 'A', 'O', 0, printf('%032d', i) FROM n";
+    ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   std::atomic<bool> stop{false};
   std::atomic<int> counted{0};
   std::atomic<int> other{0};  // answers that are neither 200 nor 503
   std::vector<std::thread> clients;
-  for (int c = 0; c < 8; ++c) {
-    clients.emplace_back([&] {
-      const int fd = Connect(Port());
-      while (!stop && SendAll(fd, ping)) {
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      const int fd = Connect(Port(), ("127.0.0." + std::to_string(10 + c)).c_str());
+      for (int id = 1; id <= kGardens && !stop; ++id) {
+        if (!SendAll(fd, std::string("GET ") + gallery::kPingPath + "?id=" + std::to_string(id) +
+                             " HTTP/1.1\r\nHost: g\r\n\r\n")) {
+          break;
+        }
         const int status = StatusOf(ReadAnswer(fd, 3000));
         if (status == 200) ++counted;
         if (status != 200 && status != 503 && status != 0) ++other;
@@ -494,9 +638,15 @@ TEST_F(ServerHostileTest, AStopWhileWritesKeepComingEndsCleanly) {
   stop = true;
   for (auto& t : clients) t.join();
   EXPECT_EQ(other, 0);
-  const auto page = store->List({});
-  ASSERT_TRUE(page);
-  EXPECT_GE(page->entries.at(0).pings, counted);
+  std::int64_t pings = 0;
+  for (int page = 1; page <= kGardens / gallery::kPageSize + 1; ++page) {
+    gallery::PageQuery query;
+    query.page = page;
+    const auto listed = store->List(query);
+    ASSERT_TRUE(listed);
+    for (const auto& e : listed->entries) pings += e.pings;
+  }
+  EXPECT_GE(pings, counted);
 }
 
 TEST_F(ServerHostileTest, ConcurrentUploadsAndPagesAllLand) {

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,8 +26,8 @@ TEST(ServerStore, RestartKeepsGardensPingsAndVotes) {
     ASSERT_TRUE(store) << error;
     ASSERT_EQ(store->Add({"Apple", "Ann", kPlayerId, GardenFile("Apple"), Thumbnail()}), 1);
     ASSERT_EQ(store->Add({"Birch", "Bob", kPlayerId, GardenFile("Birch"), Thumbnail()}), 2);
-    ASSERT_EQ(store->Ping(2), gallery::Outcome::kDone);
-    ASSERT_EQ(store->Vote(1, 4), gallery::Outcome::kDone);
+    ASSERT_EQ(store->Ping(2, "198.51.100.1"), gallery::Outcome::kDone);
+    ASSERT_EQ(store->Vote(1, 4, "198.51.100.1"), gallery::Outcome::kDone);
   }
 
   auto store = gallery::SqliteStore::Open(dir, error);
@@ -46,6 +47,69 @@ TEST(ServerStore, RestartKeepsGardensPingsAndVotes) {
   EXPECT_EQ(store->ReadFile(3, gallery::GardenFile::kSave), std::nullopt);
   // A new garden after the restart takes a new id.
   EXPECT_EQ(store->Add({"Cedar", "Cy", kPlayerId, GardenFile("Cedar"), Thumbnail()}), 3);
+  // The client that voted still has.
+  EXPECT_EQ(store->Vote(1, 5, "198.51.100.1"), gallery::Outcome::kRepeated);
+  EXPECT_EQ(store->Vote(1, 5, "198.51.100.2"), gallery::Outcome::kDone);
+}
+
+// Each client counts once per garden, and what is kept of them stays
+// within its bounds however many come: past them the oldest are forgotten.
+TEST(ServerStore, ClientsCountOncePerGardenWithinBounds) {
+  const std::string dir = testsupport::MakeTempDir() + "gallery";
+  std::string error;
+  auto store = gallery::SqliteStore::Open(dir, error, {3, 4});
+  ASSERT_TRUE(store) << error;
+  ASSERT_TRUE(store->Add({"Apple", "Ann", kPlayerId, GardenFile("Apple"), Thumbnail()}));
+  ASSERT_TRUE(store->Add({"Birch", "Bob", kPlayerId, GardenFile("Birch"), Thumbnail()}));
+  using gallery::Outcome;
+  struct Step {
+    const char* what;
+    std::function<Outcome()> run;
+    Outcome outcome;
+  };
+  auto vote = [&](std::int64_t id, const char* client) {
+    return [&store, id, client] { return store->Vote(id, 5, client); };
+  };
+  auto ping = [&](std::int64_t id, const char* client) {
+    return [&store, id, client] { return store->Ping(id, client); };
+  };
+  const Step steps[] = {
+      {"a votes", vote(1, "a"), Outcome::kDone},
+      {"a again", vote(1, "a"), Outcome::kRepeated},
+      {"a on another garden", vote(2, "a"), Outcome::kDone},
+      {"b", vote(1, "b"), Outcome::kDone},
+      {"c, the fourth: a's first vote is forgotten", vote(1, "c"), Outcome::kDone},
+      {"a again, counted", vote(1, "a"), Outcome::kDone},
+      {"c again", vote(1, "c"), Outcome::kRepeated},
+      {"an unknown garden", vote(3, "d"), Outcome::kUnknownGarden},
+      {"a pings", ping(1, "a"), Outcome::kDone},
+      {"a again", ping(1, "a"), Outcome::kRepeated},
+      {"a on another garden", ping(2, "a"), Outcome::kDone},
+      {"b: a span's half of the pairs is full, the next begins", ping(1, "b"), Outcome::kDone},
+      {"a, from the span before", ping(1, "a"), Outcome::kRepeated},
+      {"c fills the span's half", ping(1, "c"), Outcome::kDone},
+      {"a again: the next span begins, the one of a's pings is forgotten", ping(1, "a"),
+       Outcome::kDone},
+      {"an unknown garden", ping(3, "d"), Outcome::kUnknownGarden},
+      {"d, on a garden there is", ping(1, "d"), Outcome::kDone},
+  };
+  for (const Step& step : steps) EXPECT_EQ(step.run(), step.outcome) << step.what;
+  const auto page = store->List({});
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->entries.size(), 2u);
+  EXPECT_EQ(page->entries[1].votes, 4);  // Apple
+  EXPECT_EQ(page->entries[1].pings, 5);
+  EXPECT_EQ(page->entries[0].votes, 1);
+  EXPECT_EQ(page->entries[0].pings, 1);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/gallery.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM voters", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
 }
 
 // The garden folder's file names.
@@ -246,6 +310,27 @@ TEST_F(ServerFullDiskTest, AStartThatCantWriteServesTheGalleryReadOnly) {
   EXPECT_FALSE(store->ReadOnly());
   EXPECT_EQ(Send(Upload()), 200);
   EXPECT_EQ(Gardens(), 2);
+}
+
+// The disk fills while the server runs: the store's failures, one a
+// request, are logged within the log's limit of 60 lines a minute.
+TEST_F(ServerFullDiskTest, AFullDiskIsLoggedWithinTheLimit) {
+  Start();
+  ASSERT_EQ(Send(Upload()), 200);
+  Fill();
+  testing::internal::CaptureStderr();
+  int failed = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i % 250);
+    const std::string path = i % 2 ? gallery::kRatePath : gallery::kPingPath;
+    failed += StatusOf(Exchange(Port(), "GET " + path + "?id=1&vote=5 HTTP/1.0\r\n\r\n", 5000,
+                                from.c_str())) == 500;
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_GT(failed, 900);
+  // At most 60 lines, each perhaps with a count of those held back before
+  // it, and one more each second the flood takes.
+  EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 150) << log.substr(0, 2000);
 }
 
 }  // namespace

@@ -47,8 +47,16 @@ for i in $(seq 1 12); do
   gallery_upload "${names[$((i - 1))]}" "$author" "$owner" "$sav" "$work/seed/$i.jpg" ||
     fail "upload $i refused"
 done
-ping_garden() { gallery_get "gallery_popularity.php?id=$1" >/dev/null; }
-vote() { gallery_get "gallery_rate.php?id=$1&vote=$2" >/dev/null; }
+# Each ping and vote from a loopback address of its own, as one counts per
+# address and garden.
+from=10
+count() {
+  from=$((from + 1))
+  curl -sSf --max-time 10 --interface "127.0.0.$from" -o /dev/null \
+    "http://$GALLERY/community/floravia/$1"
+}
+ping_garden() { count "gallery_popularity.php?id=$1"; }
+vote() { count "gallery_rate.php?id=$1&vote=$2"; }
 for _ in 1 2 3 4 5; do ping_garden 3; done
 for _ in 1 2 3; do ping_garden 7; done
 vote 2 5; vote 2 4; vote 5 3
