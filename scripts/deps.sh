@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgl1-mesa-dev libgl1-mesa-dri libegl-mesa0 libegl1
   libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libogg-dev libfreetype-dev
   libcurl4-openssl-dev libcairo2-dev fonts-comic-neue fonts-dejavu-core
-  libmicrohttpd-dev libsqlite3-dev
+  libmicrohttpd-dev libsqlite3-dev libsodium-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils imagemagick curl
   clang libclang-rt-14-dev

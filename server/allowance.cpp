@@ -115,6 +115,10 @@ void LogAllowance::Line(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  // What a client sent (a path, a header) can't start a line of its own.
+  for (char* c = text; *c; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
+  }
   if (held > 0) {
     std::fprintf(stderr, "gallery: (%ld lines held back)\n%s\n", held, text);
   } else {

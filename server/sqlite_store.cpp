@@ -1,6 +1,7 @@
 #include "server/sqlite_store.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -102,35 +103,6 @@ std::uint64_t Little64(const unsigned char* p) {
   std::uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
   return v;
-}
-
-// SipHash-2-4: a hash nobody can steer or undo without its key.
-std::uint64_t SipHash(const std::uint64_t key[2], const std::string& text) {
-  std::uint64_t v0 = 0x736f6d6570736575ULL ^ key[0], v1 = 0x646f72616e646f6dULL ^ key[1];
-  std::uint64_t v2 = 0x6c7967656e657261ULL ^ key[0], v3 = 0x7465646279746573ULL ^ key[1];
-  auto rotl = [](std::uint64_t x, int b) { return x << b | x >> (64 - b); };
-  auto round = [&] {
-    v0 += v1, v1 = rotl(v1, 13), v1 ^= v0, v0 = rotl(v0, 32);
-    v2 += v3, v3 = rotl(v3, 16), v3 ^= v2;
-    v0 += v3, v3 = rotl(v3, 21), v3 ^= v0;
-    v2 += v1, v1 = rotl(v1, 17), v1 ^= v2, v2 = rotl(v2, 32);
-  };
-  auto mix = [&](std::uint64_t m) {
-    v3 ^= m;
-    round();
-    round();
-    v0 ^= m;
-  };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t whole = text.size() / 8 * 8;
-  for (std::size_t i = 0; i < whole; i += 8) mix(Little64(bytes + i));
-  std::uint64_t last = static_cast<std::uint64_t>(text.size()) << 56;
-  for (std::size_t i = whole; i < text.size(); ++i)
-    last |= std::uint64_t{bytes[i]} << (8 * (i - whole));
-  mix(last);
-  v2 ^= 0xff;
-  for (int i = 0; i < 4; ++i) round();
-  return v0 ^ v1 ^ v2 ^ v3;
 }
 
 }  // namespace
@@ -246,6 +218,10 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     error = "no data folder given";
     return nullptr;
   }
+  if (sodium_init() < 0) {
+    error = "libsodium could not start";
+    return nullptr;
+  }
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(dir));
   store->memory_ = memory;
   if (!plat::CreateDirs(dir + "/gardens")) {
@@ -307,8 +283,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dir, std::stri
     sqlite3_stmt* secret = connection->Prepare("SELECT value FROM secrets WHERE name = 'clients'");
     if (secret && sqlite3_step(secret) == SQLITE_ROW && sqlite3_column_bytes(secret, 0) == 16) {
       const auto* key = static_cast<const unsigned char*>(sqlite3_column_blob(secret, 0));
-      store->clientKey_[0] = Little64(key);
-      store->clientKey_[1] = Little64(key + 8);
+      std::memcpy(store->clientKey_, key, sizeof store->clientKey_);
     } else {
       store->readOnly_ = "the database has no key for its clients' hashes";
     }
@@ -633,7 +608,12 @@ Outcome Changed(sqlite3* db, int rc) {
 }  // namespace
 
 std::int64_t SqliteStore::ClientTag(std::int64_t id, const std::string& client) const {
-  return static_cast<std::int64_t>(SipHash(clientKey_, std::to_string(id) + " " + client));
+  // A keyed hash (SipHash-2-4): nobody can steer or undo it without the key.
+  const std::string text = std::to_string(id) + " " + client;
+  unsigned char tag[crypto_shorthash_BYTES];
+  crypto_shorthash(tag, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                   clientKey_);
+  return static_cast<std::int64_t>(Little64(tag));
 }
 
 Outcome SqliteStore::Ping(std::int64_t id, const std::string& client) {

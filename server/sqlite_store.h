@@ -105,7 +105,7 @@ class SqliteStore : public GalleryStore {
   bool committing_ = false;
   ClientMemory memory_;
   // The key of the clients' hashes, made with the database.
-  std::uint64_t clientKey_[2] = {0, 0};
+  unsigned char clientKey_[16] = {};
   // The client and garden pairs whose ping counted lately, with writing_
   // held: two spans' worth, each of at most half memory_.pingPairs.
   std::unordered_set<std::int64_t> pinged_;

@@ -570,6 +570,18 @@ TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
   EXPECT_GT(refused, 0);
 }
 
+// A refused request's path or header is logged as it came: it must not
+// start a line of its own or work the operator's terminal.
+TEST(ServerLogTest, ALineHoldsNothingThatEndsOrControlsIt) {
+  gallery::LogAllowance log(60);
+  testing::internal::CaptureStderr();
+  log.Line("gallery: refused %s", "/x\r\ngallery: garden 9 stored from 10.0.0.1\x1b[2J\x7f");
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+  EXPECT_EQ(written.find_first_of("\r\x1b\x7f"), std::string::npos) << written;
+  EXPECT_NE(written.find("/x??gallery: garden 9"), std::string::npos) << written;
+}
+
 TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
   Start();
   const std::string bytes = UploadBytes(Upload());
