@@ -275,6 +275,14 @@ TEST_F(GalleryPageTest, FaultsOfTheServer) {
   }
 }
 
+// A thumbnail request's answer: status and body.
+std::function<bool(FaultConnection&, const std::string&)> Answers(int status, std::string body) {
+  return [status, body = std::move(body)](FaultConnection& c, const std::string&) {
+    gallerytest::SendHttp(c, status, body);
+    return true;
+  };
+}
+
 TEST_F(GalleryPageTest, AThumbnailThatFailsEndsTheLoad) {
   const struct {
     const char* name;
@@ -282,53 +290,15 @@ TEST_F(GalleryPageTest, AThumbnailThatFailsEndsTheLoad) {
     std::function<bool(FaultConnection&, const std::string&)> thumb;
     bool requested;
   } cases[] = {
-      {"not a picture", "",
-       [](FaultConnection& c, const std::string&) {
-         gallerytest::SendHttp(c, 200, "\xff\xd8\xff\xe0 this is not a JPEG at all");
-         return true;
-       },
-       true},
-      {"empty", "",
-       [](FaultConnection& c, const std::string&) {
-         gallerytest::SendHttp(c, 200, "");
-         return true;
-       },
-       true},
+      {"not a picture", "", Answers(200, "\xff\xd8\xff\xe0 this is not a JPEG at all"), true},
+      {"empty", "", Answers(200, ""), true},
       {"wider than a network picture may be", "",
-       [](FaultConnection& c, const std::string&) {
-         static const std::string wide = GreyPicture(plat::kNetworkPictureMaxSide + 1, 8, false);
-         gallerytest::SendHttp(c, 200, wide);
-         return true;
-       },
-       true},
+       Answers(200, GreyPicture(plat::kNetworkPictureMaxSide + 1, 8, false)), true},
       // What the gallery serves is the upload's 192x144 thumbnail.
-      {"a JPEG wider than its cell", "",
-       [](FaultConnection& c, const std::string&) {
-         static const std::string jpeg = GreyPicture(193, 144, false);
-         gallerytest::SendHttp(c, 200, jpeg);
-         return true;
-       },
-       true},
-      {"a PNG taller than its cell", "",
-       [](FaultConnection& c, const std::string&) {
-         static const std::string png = GreyPicture(192, 145, true);
-         gallerytest::SendHttp(c, 200, png);
-         return true;
-       },
-       true},
-      {"a small PNG of 1024x1024", "",
-       [](FaultConnection& c, const std::string&) {
-         static const std::string png = GreyPicture(1024, 1024, true);
-         gallerytest::SendHttp(c, 200, png);
-         return true;
-       },
-       true},
-      {"error page", "",
-       [](FaultConnection& c, const std::string&) {
-         gallerytest::SendHttp(c, 404, "<html>missing</html>");
-         return true;
-       },
-       true},
+      {"a JPEG wider than its cell", "", Answers(200, GreyPicture(193, 144, false)), true},
+      {"a PNG taller than its cell", "", Answers(200, GreyPicture(192, 145, true)), true},
+      {"a small PNG of 1024x1024", "", Answers(200, GreyPicture(1024, 1024, true)), true},
+      {"error page", "", Answers(404, "<html>missing</html>"), true},
       {"host with a blank", "127.0.0.1 evil/files/2", nullptr, false},
       {"host with a control character", "127.0.0.1\x01/files/2", nullptr, false},
       {"path with CR LF", "HOST/files/2\r\nX: y", nullptr, false},
