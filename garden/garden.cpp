@@ -5,6 +5,7 @@
 
 #include "common/globals.h"
 #include "garden/background.h"
+#include "garden/garden_text.h"
 #include "garden/palette.h"
 #include "platform/input.h"
 #include "sound/sound_engine.h"
@@ -212,6 +213,9 @@ int TGarden::RemoveCollides(const TBrush* b) {
 
 int TGarden::CanDraw(const TBrush* b) {
   if (!b || !b->Usable()) return 0;
+  // A garden file opens with no more objects: one placed past them would
+  // be saved, then lost when the garden is reopened and saved again.
+  if (objects.size() >= kGardenFileMaxObjects) return 0;
   std::int64_t px, py;
   PlacementPoint(b, px, py);
   if (MasksOverlap(b->mask, px, py, bgManager->mask, 0, 0)) return 0;

@@ -30,7 +30,8 @@ class TGarden {
   int RemoveObjects(int all);
   // Takes away what brush b centred on the mouse pushes aside.
   int RemoveCollides(const TBrush* b);
-  // 1 when b may be placed centred on the mouse.
+  // 1 when b may be placed centred on the mouse, and the garden has room
+  // for one more object (kGardenFileMaxObjects).
   int CanDraw(const TBrush* b);
   int DrawCoursor();
   int DrawObjects();

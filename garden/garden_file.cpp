@@ -105,7 +105,8 @@ int TGarden::LoadObjects(const std::string& name) {
     if (!b) continue;
     PlayGardenSound(b->id);  // effects are off: silent
     // A brush missing a picture (a damaged install) is kept all the same,
-    // drawn and hit as nothing, so saving again loses no object.
+    // drawn and hit as nothing, so saving again loses none of the objects
+    // read; the editor places none past the most a file opens with.
     objects.push_back(TObject::Create(o.x, o.y, b));
   }
   std::stable_sort(objects.begin(), objects.end(), [](const TObject& a, const TObject& b) {

@@ -11,9 +11,9 @@
 // The most the gallery takes in an upload, and so the most the game takes
 // from it: a garden file's bytes and its object lines.
 constexpr std::size_t kGardenFileMaxBytes = 256 * 1024;
-// Also the most object lines the game reads from any garden file: a
-// garden made by hand stays far below it, and the editor still draws
-// its frames at 60 fps on software GL with this many objects spread out
+// Also the most object lines the game reads from any garden file, and so
+// the most objects the editor places in a garden; it still draws its
+// frames at 60 fps on software GL with this many objects spread out
 // (bench_garden BM_EditorFrame).
 constexpr std::size_t kGardenFileMaxObjects = 10000;
 // What the game reads of a garden file in its folder: 10,000 object lines

@@ -49,8 +49,9 @@ HttpResponse HttpGet(const std::string& address, const NetStop& stop);
 // HttpGet(address, stop), with a GET of `notice` (a request whose answer
 // no one needs, such as a count the server keeps) sent first, on the same
 // wait. The wait ends with address's answer, or failure, and goes on past
-// it only until notice's request has gone out or failed: its answer is
-// left unread. A notice without a host (an empty one) is not sent.
+// it only until notice's request has gone out or failed, a second at most:
+// its answer is left unread. A notice without a host (an empty one) is not
+// sent.
 HttpResponse HttpGetWithNotice(const std::string& address, const std::string& notice,
                                const NetStop& stop,
                                std::size_t maxBody = std::numeric_limits<std::size_t>::max());

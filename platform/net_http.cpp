@@ -13,6 +13,10 @@ namespace {
 
 NetLimits gLimits;
 
+// How long a GET's answer, once in, waits for its notice's request to go
+// out: the notice is best effort, and its answer is never read.
+constexpr auto kNoticeTail = std::chrono::milliseconds(1000);
+
 using Clock = std::chrono::steady_clock;
 
 }  // namespace
@@ -92,6 +96,10 @@ struct HttpLines::Transfer {
     curl_easy_setopt(handle, CURLOPT_PROXY, "");  // straight to the host
     curl_easy_setopt(handle, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A transfer given up during its host-name lookup leaves the lookup's
+    // thread to end alone: joining it would hold the window until the
+    // resolver answers.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gLimits.connectMs));
     return true;
   }
@@ -194,8 +202,9 @@ struct HttpLines::Transfer {
   }
 
   // After the GET: only until the notice's request is out, within the
-  // deadline; its connect has its own limit.
+  // deadline and a short tail.
   void SendNotice(Clock::time_point deadline, const NetStop& stop) {
+    deadline = std::min(deadline, Clock::now() + kNoticeTail);
     for (Perform(); !NoticeSent() && Clock::now() < deadline; Perform()) {
       if (stop && stop()) return;
       curl_multi_poll(multi, nullptr, 0, kNetStopAskMs, nullptr);

@@ -1,6 +1,7 @@
 // Placement, overlap, removal and drawing rules of the garden.
 #include <climits>
 
+#include "garden/garden_text.h"
 #include "garden_fixture.h"
 
 namespace gardentest {
@@ -148,6 +149,35 @@ TEST_F(GardenTest, LayoutMaskBlocksEveryKind) {
   bgManager->mask.reset();
   testsupport::PushMouseMove(100, 100);
   EXPECT_EQ(garden->CanDraw(Brush(kBush)), 1);
+}
+
+// A garden file opens with no more objects than this, so the editor places
+// none past them, as where there is no room.
+TEST_F(GardenTest, AFullGardenTakesNoMoreObjects) {
+  // Path tiles stack, one a click: the way a garden outgrows any room.
+  garden->objects.assign(kGardenFileMaxObjects - 1, TObject::Create(300, 300, Brush(kTile1)));
+  palette->selectBrush(kTile1);
+  Click(300, 300);
+  ASSERT_EQ(garden->objects.size(), kGardenFileMaxObjects);
+  sound_->played.clear();
+
+  struct Case {
+    int id, x, y;
+  } cases[] = {
+      {kTile1, 300, 300},  // on the stack
+      {kTile1, 800, 600},  // and far from everything, every kind
+      {kFlower, 800, 600}, {kBush, 800, 600}, {kFigure, 800, 600}, {kFountainA, 800, 600},
+  };
+  for (const Case& c : cases) {
+    palette->selectBrush(c.id);
+    Press(c.x, c.y);
+    EXPECT_EQ(Frame(c.x, c.y), 0) << c.id;
+    EXPECT_EQ(garden->CanDraw(Brush(c.id)), 0) << c.id;  // the preview is red
+    Release();
+    Frame(c.x, c.y);
+  }
+  EXPECT_EQ(garden->objects.size(), kGardenFileMaxObjects);
+  EXPECT_TRUE(sound_->played.empty());
 }
 
 TEST_F(GardenTest, RightClickOrModifiedLeftClickDropsTheBrush) {
