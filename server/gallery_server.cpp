@@ -42,6 +42,8 @@ struct GalleryServer::Reply {
 struct GalleryServer::Request {
   std::string target;  // as the request line has it: nothing decoded
   std::string path;    // the target up to its "?"
+  // Where the target began in the engine's read buffer.
+  const char* targetAt = nullptr;
   bool admitted = false;
   std::string client;  // the address the limits count it under
   // An upload's body, as it comes.
@@ -216,6 +218,7 @@ enum MHD_Result LastForwarded(void* last, enum MHD_ValueKind, const char* key, c
 void* OnUri(void*, const char* uri, MHD_Connection*) {
   auto* request = new GalleryServer::Request;
   request->target = uri ? uri : "";
+  request->targetAt = uri;
   request->path = request->target.substr(0, request->target.find('?'));
   // The query is read from the target, so the engine's reading of it, next
   // and in place, is cut to nothing: it would keep a record of each
@@ -316,6 +319,13 @@ void SendByHand(MHD_Connection* connection, const GalleryServer::Reply& reply) {
   (void)::send(info->connect_fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// The target as the URI callback had it, up to a NUL, ends at the NUL that
+// was the blank before the version, unless a NUL cut it: then the checks
+// never saw the rest, while the engine looked for its "?" over all of it.
+bool WholeTarget(const GalleryServer::Request& request, const char* version) {
+  return request.targetAt && version == request.targetAt + request.target.size() + 1;
+}
+
 // Paths and queries are taken as they come, like the game sends them.
 std::size_t KeepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
@@ -333,12 +343,12 @@ bool IsHostAndPort(const std::string& text) {
 
 struct Engine {
   static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char*,
-                              const char* method, const char*, const char* uploadData,
+                              const char* method, const char* version, const char* uploadData,
                               std::size_t* uploadSize, void** state) {
     auto*& request = reinterpret_cast<GalleryServer::Request*&>(*state);
     if (!request) request = static_cast<GalleryServer::Request*>(OnUri(nullptr, "", connection));
-    return static_cast<GalleryServer*>(self)->Handle(connection, method, uploadData, uploadSize,
-                                                     request) == MHD_YES
+    return static_cast<GalleryServer*>(self)->Handle(connection, method, version, uploadData,
+                                                     uploadSize, request) == MHD_YES
                ? MHD_YES
                : MHD_NO;
   }
@@ -695,14 +705,14 @@ void GalleryServer::Stop() {
   stopped_.notify_all();
 }
 
-int GalleryServer::Handle(MHD_Connection* connection, const char* method, const char* uploadData,
-                          std::size_t* uploadSize, Request*& request) {
+int GalleryServer::Handle(MHD_Connection* connection, const char* method, const char* version,
+                          const char* uploadData, std::size_t* uploadSize, Request*& request) {
   Reply reply;
   if (!request->admitted) {
     request->admitted = true;
     // Nothing refused here has its body read: the connection closes behind
     // the answer.
-    if (Admit(connection, method, *request, reply)) return MHD_YES;
+    if (Admit(connection, method, version, *request, reply)) return MHD_YES;
     if (reply.byHand) {
       SendByHand(connection, reply);
       return MHD_NO;
@@ -751,8 +761,8 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
   return queued;
 }
 
-bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Request& request,
-                          Reply& reply) {
+bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const char* version,
+                          Request& request, Reply& reply) {
   request.client = ClientKey(connection);
   const Head head = ReadHead(connection, method);
   const char* length = Header(connection, "Content-Length");
@@ -764,8 +774,9 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Reques
     reply = request.target.size() * 2 > head.bytes ? Text(414, "the target is too long")
                                                    : Text(431, "the head is too big");
     reply.byHand = true;
-  } else if (!head.plain || std::any_of(request.target.begin(), request.target.end(),
-                                        [](char c) { return IsControl(c) || c == '\t'; })) {
+  } else if (!head.plain || !WholeTarget(request, version) ||
+             std::any_of(request.target.begin(), request.target.end(),
+                         [](char c) { return IsControl(c) || c == '\t'; })) {
     // What a proxy in front may read otherwise: a vote hidden in the body.
     reply = Text(400, "a line out of the protocol");
   } else if (head.hosts > 1) {

@@ -87,11 +87,12 @@ class GalleryServer {
  private:
   friend struct Engine;
   // MHD_YES or MHD_NO for the engine.
-  int Handle(MHD_Connection* connection, const char* method, const char* uploadData,
-             std::size_t* uploadSize, Request*& request);
+  int Handle(MHD_Connection* connection, const char* method, const char* version,
+             const char* uploadData, std::size_t* uploadSize, Request*& request);
   // The first look at a request, its head read: an answer when it is
   // refused before its body.
-  bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
+  bool Admit(MHD_Connection* connection, const char* method, const char* version, Request& request,
+             Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
   struct Loop;
