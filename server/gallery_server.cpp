@@ -341,6 +341,20 @@ bool IsHostAndPort(const std::string& text) {
   return true;
 }
 
+std::string EngineMismatch(const char* running, unsigned long built) {
+  // As the library spells its own: 0x00097500 is "0.9.75".
+  char text[32];
+  std::snprintf(text, sizeof text, "%lx.%lx.%lx", (built >> 24) & 0xff, (built >> 16) & 0xff,
+                (built >> 8) & 0xff);
+  if (running && std::strcmp(running, text) == 0) return {};
+  return std::string("running on libmicrohttpd ") + (running ? running : "(no version)") +
+         ", built against " + text +
+         ": its checks of request heads are made for that version; rebuild it and run its "
+         "tests on this one";
+}
+
+std::string EngineMismatch() { return EngineMismatch(MHD_get_version(), MHD_VERSION); }
+
 struct Engine {
   static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char*,
                               const char* method, const char* version, const char* uploadData,

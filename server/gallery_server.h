@@ -145,4 +145,12 @@ class GalleryServer {
 // an optional ":port": what may stand before a path in an entry line.
 bool IsHostAndPort(const std::string& text);
 
+// The head checks go by how the libmicrohttpd the server was built against
+// lays a request out, which another version may change under the same
+// soname. Empty when `running` (MHD_get_version()) is `built` (MHD_VERSION);
+// else what is wrong, naming both.
+std::string EngineMismatch(const char* running, unsigned long built);
+// The same for the library this process runs on.
+std::string EngineMismatch();
+
 }  // namespace gallery

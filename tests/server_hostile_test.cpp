@@ -593,6 +593,33 @@ TEST(ServerLogTest, ALineHoldsNothingThatEndsOrControlsIt) {
   EXPECT_NE(written.find("/x??gallery: garden 9"), std::string::npos) << written;
 }
 
+TEST(ServerEngineTest, RunsOnlyOnTheLibraryVersionItWasBuiltAgainst) {
+  // These tests, which show the head checks hold, ran on the build's own.
+  EXPECT_EQ(gallery::EngineMismatch(), "");
+  struct Case {
+    const char* running;
+    unsigned long built;
+    const char* builtText;  // empty: the same
+  };
+  const Case cases[] = {
+      {"0.9.75", 0x00097500, ""},       {"1.0.1", 0x01000100, ""},
+      {"0.9.76", 0x00097500, "0.9.75"}, {"0.9.75", 0x00097600, "0.9.76"},
+      {"0.9.7", 0x00097500, "0.9.75"},  {"0.9.750", 0x00097500, "0.9.75"},
+      {"", 0x00097500, "0.9.75"},       {nullptr, 0x00097500, "0.9.75"},
+  };
+  for (const Case& c : cases) {
+    const std::string running = c.running ? c.running : "null";
+    const std::string mismatch = gallery::EngineMismatch(c.running, c.built);
+    if (*c.builtText == '\0') {
+      EXPECT_EQ(mismatch, "") << running;
+    } else {
+      EXPECT_NE(mismatch.find(std::string("built against ") + c.builtText), std::string::npos)
+          << running << ": " << mismatch;
+      EXPECT_NE(mismatch.find(c.running ? running : "(no version)"), std::string::npos) << mismatch;
+    }
+  }
+}
+
 TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
   Start();
   const std::string bytes = UploadBytes(Upload());
