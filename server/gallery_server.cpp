@@ -458,6 +458,16 @@ bool GalleryServer::Bind(std::string& error) {
 
 namespace {
 
+// What the engine's callbacks took for the connection this thread is
+// adding (the add runs them before it returns). Once started, the
+// connection's closed notification gives all back, even when the add then
+// fails; what an add that fails before took, Take gives back.
+struct Adding {
+  bool counted = false;  // the address's place
+  bool started = false;
+};
+thread_local Adding adding;
+
 // One loop a core the process may run on, unless told otherwise.
 unsigned LoopCount(int threads) {
   if (threads > 0) return static_cast<unsigned>(threads);
@@ -502,13 +512,14 @@ bool GalleryServer::Serve() {
   using Admission = MHD_Result (*)(void*, const sockaddr*, socklen_t);
   using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
   const Admission admission = [](void* self, const sockaddr* address, socklen_t) {
-    return static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address)) ? MHD_YES
-                                                                                         : MHD_NO;
+    adding.counted = static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address));
+    return adding.counted ? MHD_YES : MHD_NO;
   };
   const Notify notify = [](void* self, MHD_Connection* connection, void** counted,
                            MHD_ConnectionNotificationCode code) {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       *counted = self;
+      adding.started = true;
     } else if (*counted) {
       auto* server = static_cast<GalleryServer*>(self);
       const MHD_ConnectionInfo* info =
@@ -668,10 +679,12 @@ void GalleryServer::Take(Loop& loop) {
     return;
   }
   // The engine closes the socket itself when it won't take it (the
-  // address has its most already).
-  if (MHD_add_connection(loop.daemon, fd, reinterpret_cast<const sockaddr*>(&peer), length) !=
-      MHD_YES) {
+  // address has its most already) or fails to.
+  const auto* address = reinterpret_cast<const sockaddr*>(&peer);
+  adding = {};
+  if (MHD_add_connection(loop.daemon, fd, address, length) != MHD_YES && !adding.started) {
     --open_;
+    if (adding.counted) connectionsFrom_.Close(AddressKey(address));
   }
 }
 
