@@ -615,7 +615,9 @@ void GalleryServer::Run(Loop& loop) {
         MHD_get_timeout(loop.daemon, &engineMs) == MHD_YES
             ? static_cast<long long>(std::min<MHD_UNSIGNED_LONG_LONG>(engineMs, 60000))
             : -1;
-    if (!loop.listening) {
+    // Once closing, a loop that left the listening socket never takes it
+    // again: its pause bounds nothing.
+    if (!loop.listening && !closing_) {
       const auto pause =
           std::chrono::duration_cast<std::chrono::milliseconds>(loop.listenAgain - Clock::now());
       const long long left = std::max<long long>(0, pause.count());
@@ -652,11 +654,11 @@ void GalleryServer::Take(Loop& loop) {
   if (fd < 0) {
     const int error = errno;
     // Taken by another loop, the client gave up, or its network failed:
-    // nothing to do.
+    // nothing to do. Or the socket was shut since this loop looked.
     if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
         error == EPROTO || error == ENETDOWN || error == ENETUNREACH || error == EHOSTDOWN ||
         error == EHOSTUNREACH || error == ENONET || error == ENOPROTOOPT || error == EOPNOTSUPP ||
-        error == EPERM) {
+        error == EPERM || (error == EINVAL && closing_)) {
       return;
     }
     // Out of descriptors or memory: the connections wait in the queue

@@ -197,6 +197,37 @@ TEST_F(ServerAcceptTest, AConnectionTheEngineFailsToAddLeavesTheLimitsAsTheyWere
   for (int fd : held) ::close(fd);
 }
 
+// The CPU time this process has used.
+std::chrono::nanoseconds Cpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Loops that left the listening socket for a moment, their accepts
+// failing, sleep through a stop's moment for the connections open (2 s)
+// instead of spinning.
+TEST_F(ServerAcceptTest, AStopWaitsWithoutSpinningInALoopThatStoppedListening) {
+  Start();
+  const int held = Connect(Port());
+  ASSERT_TRUE(SendAll(held, kList));
+  ASSERT_EQ(StatusOf(ReadAnswer(held)), 200);
+  constexpr int kFailures = 1000000;
+  acceptsToFail = kFailures;
+  const int queued = Connect(Port());
+  for (const auto until = Clock::now() + std::chrono::seconds(10);
+       acceptsToFail == kFailures && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_LT(acceptsToFail, kFailures);
+  const auto cpu = Cpu();
+  server->Stop();
+  serving.join();
+  EXPECT_LT(Cpu() - cpu, std::chrono::milliseconds(500));
+  ::close(queued);
+  ::close(held);
+}
+
 TEST_F(ServerAcceptTest, ThePortIsTheServersAloneUntilItStops) {
   Start();
   // A second server, or any program sharing ports, finds it taken.
