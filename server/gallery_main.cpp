@@ -103,6 +103,11 @@ int main(int argc, char** argv) {
     }
   }
   if (!havePort || dataDir.empty()) return Usage("--port and --data are needed");
+  const std::string mismatch = gallery::EngineMismatch();
+  if (!mismatch.empty()) {
+    std::fprintf(stderr, "floravia-gallery: %s; not starting\n", mismatch.c_str());
+    return 1;
+  }
   FitConnections(limits.connections);
 
   // The serving threads inherit this mask: only the main thread takes the

@@ -42,6 +42,8 @@ struct GalleryServer::Reply {
 struct GalleryServer::Request {
   std::string target;  // as the request line has it: nothing decoded
   std::string path;    // the target up to its "?"
+  // Where the target began in the engine's read buffer.
+  const char* targetAt = nullptr;
   bool admitted = false;
   std::string client;  // the address the limits count it under
   // An upload's body, as it comes.
@@ -216,6 +218,7 @@ enum MHD_Result LastForwarded(void* last, enum MHD_ValueKind, const char* key, c
 void* OnUri(void*, const char* uri, MHD_Connection*) {
   auto* request = new GalleryServer::Request;
   request->target = uri ? uri : "";
+  request->targetAt = uri;
   request->path = request->target.substr(0, request->target.find('?'));
   // The query is read from the target, so the engine's reading of it, next
   // and in place, is cut to nothing: it would keep a record of each
@@ -316,6 +319,13 @@ void SendByHand(MHD_Connection* connection, const GalleryServer::Reply& reply) {
   (void)::send(info->connect_fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// The target as the URI callback had it, up to a NUL, ends at the NUL that
+// was the blank before the version, unless a NUL cut it: then the checks
+// never saw the rest, while the engine looked for its "?" over all of it.
+bool WholeTarget(const GalleryServer::Request& request, const char* version) {
+  return request.targetAt && version == request.targetAt + request.target.size() + 1;
+}
+
 // Paths and queries are taken as they come, like the game sends them.
 std::size_t KeepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
@@ -331,14 +341,28 @@ bool IsHostAndPort(const std::string& text) {
   return true;
 }
 
+std::string EngineMismatch(const char* running, unsigned long built) {
+  // As the library spells its own: 0x00097500 is "0.9.75".
+  char text[32];
+  std::snprintf(text, sizeof text, "%lx.%lx.%lx", (built >> 24) & 0xff, (built >> 16) & 0xff,
+                (built >> 8) & 0xff);
+  if (running && std::strcmp(running, text) == 0) return {};
+  return std::string("running on libmicrohttpd ") + (running ? running : "(no version)") +
+         ", built against " + text +
+         ": its checks of request heads are made for that version; rebuild it and run its "
+         "tests on this one";
+}
+
+std::string EngineMismatch() { return EngineMismatch(MHD_get_version(), MHD_VERSION); }
+
 struct Engine {
   static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char*,
-                              const char* method, const char*, const char* uploadData,
+                              const char* method, const char* version, const char* uploadData,
                               std::size_t* uploadSize, void** state) {
     auto*& request = reinterpret_cast<GalleryServer::Request*&>(*state);
     if (!request) request = static_cast<GalleryServer::Request*>(OnUri(nullptr, "", connection));
-    return static_cast<GalleryServer*>(self)->Handle(connection, method, uploadData, uploadSize,
-                                                     request) == MHD_YES
+    return static_cast<GalleryServer*>(self)->Handle(connection, method, version, uploadData,
+                                                     uploadSize, request) == MHD_YES
                ? MHD_YES
                : MHD_NO;
   }
@@ -434,6 +458,16 @@ bool GalleryServer::Bind(std::string& error) {
 
 namespace {
 
+// What the engine's callbacks took for the connection this thread is
+// adding (the add runs them before it returns). Once started, the
+// connection's closed notification gives all back, even when the add then
+// fails; what an add that fails before took, Take gives back.
+struct Adding {
+  bool counted = false;  // the address's place
+  bool started = false;
+};
+thread_local Adding adding;
+
 // One loop a core the process may run on, unless told otherwise.
 unsigned LoopCount(int threads) {
   if (threads > 0) return static_cast<unsigned>(threads);
@@ -478,13 +512,14 @@ bool GalleryServer::Serve() {
   using Admission = MHD_Result (*)(void*, const sockaddr*, socklen_t);
   using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
   const Admission admission = [](void* self, const sockaddr* address, socklen_t) {
-    return static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address)) ? MHD_YES
-                                                                                         : MHD_NO;
+    adding.counted = static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address));
+    return adding.counted ? MHD_YES : MHD_NO;
   };
   const Notify notify = [](void* self, MHD_Connection* connection, void** counted,
                            MHD_ConnectionNotificationCode code) {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       *counted = self;
+      adding.started = true;
     } else if (*counted) {
       auto* server = static_cast<GalleryServer*>(self);
       const MHD_ConnectionInfo* info =
@@ -580,7 +615,9 @@ void GalleryServer::Run(Loop& loop) {
         MHD_get_timeout(loop.daemon, &engineMs) == MHD_YES
             ? static_cast<long long>(std::min<MHD_UNSIGNED_LONG_LONG>(engineMs, 60000))
             : -1;
-    if (!loop.listening) {
+    // Once closing, a loop that left the listening socket never takes it
+    // again: its pause bounds nothing.
+    if (!loop.listening && !closing_) {
       const auto pause =
           std::chrono::duration_cast<std::chrono::milliseconds>(loop.listenAgain - Clock::now());
       const long long left = std::max<long long>(0, pause.count());
@@ -617,11 +654,11 @@ void GalleryServer::Take(Loop& loop) {
   if (fd < 0) {
     const int error = errno;
     // Taken by another loop, the client gave up, or its network failed:
-    // nothing to do.
+    // nothing to do. Or the socket was shut since this loop looked.
     if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
         error == EPROTO || error == ENETDOWN || error == ENETUNREACH || error == EHOSTDOWN ||
         error == EHOSTUNREACH || error == ENONET || error == ENOPROTOOPT || error == EOPNOTSUPP ||
-        error == EPERM) {
+        error == EPERM || (error == EINVAL && closing_)) {
       return;
     }
     // Out of descriptors or memory: the connections wait in the queue
@@ -644,10 +681,12 @@ void GalleryServer::Take(Loop& loop) {
     return;
   }
   // The engine closes the socket itself when it won't take it (the
-  // address has its most already).
-  if (MHD_add_connection(loop.daemon, fd, reinterpret_cast<const sockaddr*>(&peer), length) !=
-      MHD_YES) {
+  // address has its most already) or fails to.
+  const auto* address = reinterpret_cast<const sockaddr*>(&peer);
+  adding = {};
+  if (MHD_add_connection(loop.daemon, fd, address, length) != MHD_YES && !adding.started) {
     --open_;
+    if (adding.counted) connectionsFrom_.Close(AddressKey(address));
   }
 }
 
@@ -695,14 +734,14 @@ void GalleryServer::Stop() {
   stopped_.notify_all();
 }
 
-int GalleryServer::Handle(MHD_Connection* connection, const char* method, const char* uploadData,
-                          std::size_t* uploadSize, Request*& request) {
+int GalleryServer::Handle(MHD_Connection* connection, const char* method, const char* version,
+                          const char* uploadData, std::size_t* uploadSize, Request*& request) {
   Reply reply;
   if (!request->admitted) {
     request->admitted = true;
     // Nothing refused here has its body read: the connection closes behind
     // the answer.
-    if (Admit(connection, method, *request, reply)) return MHD_YES;
+    if (Admit(connection, method, version, *request, reply)) return MHD_YES;
     if (reply.byHand) {
       SendByHand(connection, reply);
       return MHD_NO;
@@ -751,8 +790,8 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
   return queued;
 }
 
-bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Request& request,
-                          Reply& reply) {
+bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const char* version,
+                          Request& request, Reply& reply) {
   request.client = ClientKey(connection);
   const Head head = ReadHead(connection, method);
   const char* length = Header(connection, "Content-Length");
@@ -764,8 +803,9 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, Reques
     reply = request.target.size() * 2 > head.bytes ? Text(414, "the target is too long")
                                                    : Text(431, "the head is too big");
     reply.byHand = true;
-  } else if (!head.plain || std::any_of(request.target.begin(), request.target.end(),
-                                        [](char c) { return IsControl(c) || c == '\t'; })) {
+  } else if (!head.plain || !WholeTarget(request, version) ||
+             std::any_of(request.target.begin(), request.target.end(),
+                         [](char c) { return IsControl(c) || c == '\t'; })) {
     // What a proxy in front may read otherwise: a vote hidden in the body.
     reply = Text(400, "a line out of the protocol");
   } else if (head.hosts > 1) {

@@ -87,11 +87,12 @@ class GalleryServer {
  private:
   friend struct Engine;
   // MHD_YES or MHD_NO for the engine.
-  int Handle(MHD_Connection* connection, const char* method, const char* uploadData,
-             std::size_t* uploadSize, Request*& request);
+  int Handle(MHD_Connection* connection, const char* method, const char* version,
+             const char* uploadData, std::size_t* uploadSize, Request*& request);
   // The first look at a request, its head read: an answer when it is
   // refused before its body.
-  bool Admit(MHD_Connection* connection, const char* method, Request& request, Reply& reply);
+  bool Admit(MHD_Connection* connection, const char* method, const char* version, Request& request,
+             Reply& reply);
   Reply Respond(MHD_Connection* connection, Request& request);
   void Finished(Request* request);
   struct Loop;
@@ -143,5 +144,13 @@ class GalleryServer {
 // True for a host name, an IPv4 address or a bracketed IPv6 address, with
 // an optional ":port": what may stand before a path in an entry line.
 bool IsHostAndPort(const std::string& text);
+
+// The head checks go by how the libmicrohttpd the server was built against
+// lays a request out, which another version may change under the same
+// soname. Empty when `running` (MHD_get_version()) is `built` (MHD_VERSION);
+// else what is wrong, naming both.
+std::string EngineMismatch(const char* running, unsigned long built);
+// The same for the library this process runs on.
+std::string EngineMismatch();
 
 }  // namespace gallery

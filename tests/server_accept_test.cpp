@@ -1,6 +1,7 @@
 // How the gallery server takes new connections: what each costs, the limit
 // over all its event loops, and its port kept to itself.
 #include <dlfcn.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,6 +13,16 @@ namespace {
 
 std::atomic<long> acceptCalls{0};
 std::atomic<int> acceptsToFail{0};  // the next calls fail as when out of descriptors
+// The engine's next adds of a new connection to its epoll set fail.
+std::atomic<int> engineAddsToFail{0};
+
+// One of the failures a test asked for, if any are left.
+bool TakeFailure(std::atomic<int>& left) {
+  int n = left;
+  while (n > 0 && !left.compare_exchange_weak(n, n - 1)) {
+  }
+  return n > 0;
+}
 
 }  // namespace
 
@@ -21,14 +32,23 @@ extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) 
   using Real = int (*)(int, sockaddr*, socklen_t*, int);
   static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "accept4"));
   ++acceptCalls;
-  int toFail = acceptsToFail;
-  while (toFail > 0 && !acceptsToFail.compare_exchange_weak(toFail, toFail - 1)) {
-  }
-  if (toFail > 0) {
+  if (TakeFailure(acceptsToFail)) {
     errno = EMFILE;
     return -1;
   }
   return real(fd, address, length, flags);
+}
+
+// The engine watches a new connection edge-triggered, the server's loops
+// their own descriptors not: only the engine's add fails when a test asks.
+extern "C" int epoll_ctl(int epollFd, int op, int fd, epoll_event* event) {
+  using Real = int (*)(int, int, int, epoll_event*);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "epoll_ctl"));
+  if (op == EPOLL_CTL_ADD && event && (event->events & EPOLLET) && TakeFailure(engineAddsToFail)) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return real(epollFd, op, fd, event);
 }
 
 extern "C" int accept(int fd, sockaddr* address, socklen_t* length) {
@@ -71,7 +91,9 @@ struct ServerAcceptTest : ServerFixture {
     config.limits.threads = 16;
   }
   void TearDown() override {
-    acceptsToFail = 0;  // the other tests' accepts are left alone
+    // The other tests' accepts and adds are left alone.
+    acceptsToFail = 0;
+    engineAddsToFail = 0;
     ServerFixture::TearDown();
   }
 };
@@ -127,6 +149,83 @@ TEST_F(ServerAcceptTest, TheConnectionLimitHoldsOverAllLoopsAndRefusesAtOnce) {
   }
   EXPECT_TRUE(served);
   for (int fd : held) ::close(fd);
+}
+
+// A connection the engine takes and then fails to add (its epoll set out
+// of memory, say) is closed unanswered; its places in the limits are given
+// back once, no more.
+TEST_F(ServerAcceptTest, AConnectionTheEngineFailsToAddLeavesTheLimitsAsTheyWere) {
+  config.limits.connections = 3;
+  config.limits.connectionsPerAddress = 2;
+  Start();
+  engineAddsToFail = 4;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = Connect(Port(), "127.0.0.2");
+    ASSERT_GE(fd, 0);
+    SendAll(fd, kList);
+    EXPECT_TRUE(ClosedUnanswered(fd, 5000)) << i;
+    ::close(fd);
+  }
+  ASSERT_EQ(engineAddsToFail, 0);
+  struct Case {
+    const char* from;
+    bool served;
+  };
+  // Two from the address, a third past its limit; one from another, and
+  // one more past the limit of all.
+  const Case cases[] = {
+      {"127.0.0.2", true}, {"127.0.0.2", true},  {"127.0.0.2", false},
+      {"127.0.0.3", true}, {"127.0.0.4", false},
+  };
+  std::vector<int> held;
+  for (const Case& c : cases) {
+    held.push_back(Connect(Port(), c.from));
+    ASSERT_GE(held.back(), 0);
+    SendAll(held.back(), kList);
+    if (c.served) {
+      EXPECT_EQ(StatusOf(ReadAnswer(held.back())), 200) << held.size();
+    } else {
+      EXPECT_TRUE(ClosedUnanswered(held.back(), 5000)) << held.size();
+    }
+  }
+  // The three served still count: a stop gives them its whole moment (2 s)
+  // to finish.
+  const auto stop = Clock::now();
+  server->Stop();
+  serving.join();
+  EXPECT_GE(Clock::now() - stop, std::chrono::milliseconds(1900));
+  for (int fd : held) ::close(fd);
+}
+
+// The CPU time this process has used.
+std::chrono::nanoseconds Cpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Loops that left the listening socket for a moment, their accepts
+// failing, sleep through a stop's moment for the connections open (2 s)
+// instead of spinning.
+TEST_F(ServerAcceptTest, AStopWaitsWithoutSpinningInALoopThatStoppedListening) {
+  Start();
+  const int held = Connect(Port());
+  ASSERT_TRUE(SendAll(held, kList));
+  ASSERT_EQ(StatusOf(ReadAnswer(held)), 200);
+  constexpr int kFailures = 1000000;
+  acceptsToFail = kFailures;
+  const int queued = Connect(Port());
+  for (const auto until = Clock::now() + std::chrono::seconds(10);
+       acceptsToFail == kFailures && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_LT(acceptsToFail, kFailures);
+  const auto cpu = Cpu();
+  server->Stop();
+  serving.join();
+  EXPECT_LT(Cpu() - cpu, std::chrono::milliseconds(500));
+  ::close(queued);
+  ::close(held);
 }
 
 TEST_F(ServerAcceptTest, ThePortIsTheServersAloneUntilItStops) {

@@ -397,8 +397,10 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
   twice += vote;
   // A proxy in front that reads these lines otherwise than the engine (which
   // took each of them, a name with a blank at its end, a folded line joined
-  // onto the name, a value cut at its NUL) sends the vote as the body.
+  // onto the name, a value or a target cut at its NUL) sends the vote as
+  // the body.
   const std::string voteLength = std::to_string(vote.size());
+  const std::string nul(1, '\0');
   const std::string upload = std::string("POST ") + gallery::kUploadPath +
                              " HTTP/1.1\r\nHost: g\r\n"
                              "Content-Type: multipart/form-data; boundary=xyz\r\n";
@@ -422,8 +424,7 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
       {"a bare CR inside a header",
        list + "X-Note: a\rContent-Length: " + voteLength + "\r\n\r\n" + vote},
       {"a bare CR inside a name", list + "X-Note\r: a\r\n\r\n" + vote},
-      {"a NUL inside a header",
-       list + "Content-Length: 0" + std::string(1, '\0') + voteLength + "\r\n\r\n" + vote},
+      {"a NUL inside a header", list + "Content-Length: 0" + nul + voteLength + "\r\n\r\n" + vote},
       {"a second Host line", list + "Host: h\r\n\r\n" + vote},
       {"a control character in the target",
        std::string("GET ") + gallery::kListPath +
@@ -431,6 +432,14 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
       {"a tab in the target",
        std::string("GET ") + gallery::kListPath +
            "?page=1&sort=date&rated=1&csum=0\tHTTP/1.1 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a NUL in the path", "GET /x" + nul + " HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a NUL starting the target", "GET " + nul + "/x HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a NUL before the query",
+       std::string("GET ") + gallery::kListPath + nul +
+           "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a NUL inside the query", std::string("GET ") + gallery::kListPath +
+                                     "?page=1&sort=date&rated=1&csum=0" + nul +
+                                     "&csum=1 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
   };
   for (const Case& c : cases) {
     const int fd = Connect(Port());
@@ -459,6 +468,8 @@ TEST_F(ServerHostileTest, PlainHeadsInEveryAllowedShapeCount) {
       vote + "\r\nhost:g\r\ncontent-length: 0\r\n\r\n",
       vote + "\r\nHost: \t g \t\r\nX-Empty:\r\nX-Blank:   \r\nX-Latin: caf\xe9\r\n\r\n",
       vote + "\r\nX-Forwarded-For: 10.0.0.1\r\nX-Forwarded-For: 10.0.0.2\r\nHost: g\r\n\r\n",
+      std::string("GET ") + gallery::kRatePath + "?id=1&vote=4&x=" + std::string(12000, 'x') +
+          " HTTP/1.0\r\n\r\n",
   };
   int n = 0;
   for (const std::string& request : cases) {
@@ -580,6 +591,33 @@ TEST(ServerLogTest, ALineHoldsNothingThatEndsOrControlsIt) {
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
   EXPECT_EQ(written.find_first_of("\r\x1b\x7f"), std::string::npos) << written;
   EXPECT_NE(written.find("/x??gallery: garden 9"), std::string::npos) << written;
+}
+
+TEST(ServerEngineTest, RunsOnlyOnTheLibraryVersionItWasBuiltAgainst) {
+  // These tests, which show the head checks hold, ran on the build's own.
+  EXPECT_EQ(gallery::EngineMismatch(), "");
+  struct Case {
+    const char* running;
+    unsigned long built;
+    const char* builtText;  // empty: the same
+  };
+  const Case cases[] = {
+      {"0.9.75", 0x00097500, ""},       {"1.0.1", 0x01000100, ""},
+      {"0.9.76", 0x00097500, "0.9.75"}, {"0.9.75", 0x00097600, "0.9.76"},
+      {"0.9.7", 0x00097500, "0.9.75"},  {"0.9.750", 0x00097500, "0.9.75"},
+      {"", 0x00097500, "0.9.75"},       {nullptr, 0x00097500, "0.9.75"},
+  };
+  for (const Case& c : cases) {
+    const std::string running = c.running ? c.running : "null";
+    const std::string mismatch = gallery::EngineMismatch(c.running, c.built);
+    if (*c.builtText == '\0') {
+      EXPECT_EQ(mismatch, "") << running;
+    } else {
+      EXPECT_NE(mismatch.find(std::string("built against ") + c.builtText), std::string::npos)
+          << running << ": " << mismatch;
+      EXPECT_NE(mismatch.find(c.running ? running : "(no version)"), std::string::npos) << mismatch;
+    }
+  }
 }
 
 TEST_F(ServerHostileTest, UploadsBrokenOffOrOverlongStoreNothing) {
