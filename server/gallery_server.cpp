@@ -319,11 +319,13 @@ void SendByHand(MHD_Connection* connection, const GalleryServer::Reply& reply) {
   (void)::send(info->connect_fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-// The target as the URI callback had it, up to a NUL, ends at the NUL that
-// was the blank before the version, unless a NUL cut it: then the checks
-// never saw the rest, while the engine looked for its "?" over all of it.
-bool WholeTarget(const GalleryServer::Request& request, const char* version) {
-  return request.targetAt && version == request.targetAt + request.target.size() + 1;
+// The method and the target as the URI callback had them, up to a NUL, lie
+// between the NULs that were the line's two blanks, unless a NUL cut one:
+// then the checks never saw the rest, while the engine read all of it (its
+// "?" in the target, its method by the blank).
+bool WholeLine(const GalleryServer::Request& request, const char* method, const char* version) {
+  return request.targetAt && request.targetAt == method + std::strlen(method) + 1 &&
+         version == request.targetAt + request.target.size() + 1;
 }
 
 // Paths and queries are taken as they come, like the game sends them.
@@ -803,7 +805,7 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const 
     reply = request.target.size() * 2 > head.bytes ? Text(414, "the target is too long")
                                                    : Text(431, "the head is too big");
     reply.byHand = true;
-  } else if (!head.plain || !WholeTarget(request, version) ||
+  } else if (!head.plain || !WholeLine(request, method, version) ||
              std::any_of(request.target.begin(), request.target.end(),
                          [](char c) { return IsControl(c) || c == '\t'; })) {
     // What a proxy in front may read otherwise: a vote hidden in the body.

@@ -434,6 +434,8 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
            "?page=1&sort=date&rated=1&csum=0\tHTTP/1.1 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
       {"a NUL in the path", "GET /x" + nul + " HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
       {"a NUL starting the target", "GET " + nul + "/x HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a NUL in the method", "GET" + nul + "X /x HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"two blanks before the target", "GET  /x HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
       {"a NUL before the query",
        std::string("GET ") + gallery::kListPath + nul +
            "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
