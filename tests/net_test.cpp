@@ -17,10 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::FaultConnection;
 using testsupport::FaultServer;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using testsupport::SecondsSince;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

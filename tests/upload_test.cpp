@@ -29,15 +29,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::FaultConnection;
 using testsupport::FaultServer;
+using testsupport::SecondsSince;
 
 constexpr std::uint32_t kMachine = 0x80000002;
 const std::string kKey = "Software\\Kelvora\\Floravia";
 const std::string kAlphabet = "yxcvbnmasdfghjklqwertzuiopYXCVBNMASDFGHJKLQWERTZUIOP0123456789";
 const std::string kGarden = "Rose\r\n2\r\n12 100 200\r\n40 512 384\r\n";
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string Base64Decode(const std::string& text) {
   static const std::string alphabet =

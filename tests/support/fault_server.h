@@ -30,6 +30,11 @@
 
 namespace testsupport {
 
+// How long a wait on a fault took, for the tests that time the game's limits.
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 class FaultServer;
 
 // One accepted connection as its handler sees it. Reads wait in short
