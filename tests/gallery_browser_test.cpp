@@ -222,7 +222,7 @@ TEST_F(GalleryBrowserTest, LoadPingsThenDownloadsAndLeavesWithTheGarden) {
   Select(4);
   Press(kLoad);
   EXPECT_EQ(RunBrowser(), "data/temp");
-  EXPECT_EQ(fake_.ActionTargets(), (std::vector<std::string>{Ping("5"), Sav("5")}));
+  EXPECT_EQ(fake_.ActionTargets(2), (std::vector<std::string>{Ping("5"), Sav("5")}));
   EXPECT_EQ(DownloadedFile(), fake_.gardenFile);  // none of the longer file left
   EXPECT_EQ(currentGarden->currentName, "");
   EXPECT_EQ(previewFrames_, 0);
@@ -245,7 +245,7 @@ TEST_F(GalleryBrowserTest, AHeldPingDoesNotHoldTheGarden) {
   EXPECT_EQ(RunBrowser(), "data/temp");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(DownloadedFile(), fake_.gardenFile);
-  EXPECT_EQ(fake_.ActionTargets(), (std::vector<std::string>{Ping("5"), Sav("5")}));
+  EXPECT_EQ(fake_.ActionTargets(2), (std::vector<std::string>{Ping("5"), Sav("5")}));
 }
 
 TEST_F(GalleryBrowserTest, AGardenThatDoesNotComeChangesNothing) {
@@ -302,8 +302,8 @@ TEST_F(GalleryBrowserTest, AGardenThatDoesNotComeChangesNothing) {
     Do([] {});
     Key(plat::kKeyEscape);
     EXPECT_EQ(RunBrowser(), "");
-    EXPECT_EQ(pages.ActionTargets(), (std::vector<std::string>{Ping("2"), Ping("2")}));
-    EXPECT_EQ(files.ActionTargets().size(), c.unreachable ? 0u : 2u);
+    EXPECT_EQ(pages.ActionTargets(2), (std::vector<std::string>{Ping("2"), Ping("2")}));
+    EXPECT_EQ(files.ActionTargets(c.unreachable ? 0 : 2).size(), c.unreachable ? 0u : 2u);
     EXPECT_EQ(DownloadedFile(), c.fileAfter);
     EXPECT_EQ(currentGarden->currentName, "Kept");
     EXPECT_EQ(previewFrames_, 0);
@@ -324,7 +324,7 @@ TEST_F(GalleryBrowserTest, DoubleClickViewsAndCancelComesBack) {
   Then([this] { return gallery_->selected == 3; });
   Key(plat::kKeyEscape);
   EXPECT_EQ(RunBrowser(), "");
-  EXPECT_EQ(fake_.ActionTargets(), (std::vector<std::string>{Ping("3"), Sav("3")}));
+  EXPECT_EQ(fake_.ActionTargets(2), (std::vector<std::string>{Ping("3"), Sav("3")}));
   EXPECT_GT(previewFrames_, 0);
   EXPECT_EQ(nameInPreview, "Downloaded");
   EXPECT_EQ(DownloadedFile(), fake_.gardenFile);
@@ -356,7 +356,7 @@ TEST_F(GalleryBrowserTest, PreviewSendsOneVoteWithItsIdAndValue) {
   PreviewPress(Vote(5));
   PreviewPress(kPreviewLoad);
   EXPECT_EQ(RunBrowser(), "data/temp");
-  EXPECT_EQ(fake_.ActionTargets(),
+  EXPECT_EQ(fake_.ActionTargets(3),
             (std::vector<std::string>{Ping("8"), Sav("8"), ogRate + "?id=8&vote=4"}));
   EXPECT_EQ(currentGarden->currentName, "");
 
@@ -418,7 +418,7 @@ TEST_F(GalleryBrowserTest, AKeyPressedWhileTheGardenComes) {
     Key(plat::kKeyEscape);
     EXPECT_EQ(RunBrowser(), c.result);
     EXPECT_EQ(previewFrames_, 0);
-    EXPECT_EQ(fake.ActionTargets(), (std::vector<std::string>{Ping("1"), Sav("1")}));
+    EXPECT_EQ(fake.ActionTargets(2), (std::vector<std::string>{Ping("1"), Sav("1")}));
     EXPECT_EQ(currentGarden->currentName, c.nameAfter);
     EXPECT_EQ(DownloadedFile(), c.downloaded ? fake.gardenFile : "<none>");
     testsupport::PushKey(c.key, false);

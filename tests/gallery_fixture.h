@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/cursor.h"
@@ -151,14 +153,21 @@ class FakeGallery {
     return out;
   }
   std::vector<std::string> PageTargets() const { return TargetsOf(ogDown); }
-  // Pings, garden files and votes, in order: what load and view send.
-  std::vector<std::string> ActionTargets() const {
-    std::vector<std::string> out;
-    for (const auto& t : Targets()) {
-      const bool sav = t.size() > 4 && t.compare(t.size() - 4, 4, ".sav") == 0;
-      if (t.rfind(ogPopularity, 0) == 0 || t.rfind(ogRate, 0) == 0 || sav) out.push_back(t);
+  // Pings, garden files and votes, in order: what load and view send. The
+  // game doesn't wait for a ping's answer, so its request may reach this
+  // server after the screen has gone on: a few seconds at most are given
+  // for `expected` of them to be in.
+  std::vector<std::string> ActionTargets(std::size_t expected = 0) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      std::vector<std::string> out;
+      for (const auto& t : Targets()) {
+        const bool sav = t.size() > 4 && t.compare(t.size() - 4, 4, ".sav") == 0;
+        if (t.rfind(ogPopularity, 0) == 0 || t.rfind(ogRate, 0) == 0 || sav) out.push_back(t);
+      }
+      if (out.size() >= expected || std::chrono::steady_clock::now() >= until) return out;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return out;
   }
 
  private:

@@ -1,6 +1,7 @@
 // The gallery browser against the real gallery server, run in-process and
 // seeded through its upload script: a dozen gardens of two players, some
 // pinged, some voted.
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,17 @@ class ServerGalleryBrowserTest : public GalleryTest {
     for (const auto& e : page->entries)
       if (e.id == id) return e;
     return {};
+  }
+  // The game doesn't wait for a ping's answer, so its count may land a
+  // moment after the screen has gone on: a few seconds at most are given.
+  std::int64_t PingsOnceCounted(std::int64_t id, std::int64_t expected) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::int64_t pings = Entry(id).pings;
+    while (pings < expected && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      pings = Entry(id).pings;
+    }
+    return pings;
   }
   // The names shown, in grid order.
   void Remember(std::vector<std::vector<std::string>>& seen) {
@@ -142,7 +154,7 @@ TEST_F(ServerGalleryBrowserTest, ViewRateAndLoad) {
 
   EXPECT_EQ(previewName, "Garden 2");
   EXPECT_EQ(beforeVote.votes, 2);
-  EXPECT_EQ(beforeVote.pings, 1);  // the view's ping
+  EXPECT_EQ(PingsOnceCounted(2, 1), 1);  // the view's ping
   const gallery::GardenEntry after = Entry(2);
   EXPECT_EQ(after.votes, 3);
   EXPECT_EQ(after.voteSum, 10);  // 5 + 4 + 1: the mean went from 4.5 to 3.3
@@ -156,7 +168,7 @@ TEST_F(ServerGalleryBrowserTest, ViewRateAndLoad) {
   Press(gallerytest::kLoad);
   EXPECT_EQ(RunBrowser(), "data/temp");
   EXPECT_EQ(DownloadedFile(), store_->ReadFile(8, gallery::GardenFile::kSave));
-  EXPECT_EQ(Entry(8).pings, 1);
+  EXPECT_EQ(PingsOnceCounted(8, 1), 1);
 }
 
 }  // namespace
