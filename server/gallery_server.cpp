@@ -155,23 +155,6 @@ const char* Header(MHD_Connection* connection, const char* name) {
   return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
 }
 
-// How many header lines of this name the request has.
-int HeaderCount(MHD_Connection* connection, const char* name) {
-  struct Count {
-    const char* name;
-    int lines;
-  } count{name, 0};
-  MHD_get_connection_values(
-      connection, MHD_HEADER_KIND,
-      [](void* to, enum MHD_ValueKind, const char* key, const char*) {
-        auto* count = static_cast<Count*>(to);
-        if (strcasecmp(key, count->name) == 0) ++count->lines;
-        return MHD_YES;
-      },
-      &count);
-  return count.lines;
-}
-
 // ip:port, or [ip]:port, of a socket address.
 std::string AddressAndPort(const sockaddr_storage& address) {
   char ip[INET6_ADDRSTRLEN] = "";
@@ -238,6 +221,7 @@ constexpr std::size_t kAnswerRoom = 1024;
 struct Head {
   std::size_t bytes = 0;  // of the connection's memory
   int hosts = 0;
+  int lengths = 0;  // Content-Length lines
   // Every line in its place: a token, the NUL that was its colon, blanks,
   // the value (no control character but a tab), the line's end turned to
   // one or two NULs, the next line. The engine joins a folded line onto
@@ -278,6 +262,7 @@ MHD_Result AddLine(void* to, MHD_ValueKind kind, const char* key, std::size_t ke
   head.bytes += kRecordBytes;
   if (kind != MHD_HEADER_KIND || !value) return MHD_YES;
   if (IsName(key, keySize, "Host")) ++head.hosts;
+  if (IsName(key, keySize, "Content-Length")) ++head.lengths;
   // The engine parses its own copy of the cookies.
   if (IsName(key, keySize, "Cookie")) head.bytes += valueSize + 1;
   const char* colon = key + keySize;
@@ -817,7 +802,7 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const 
     reply = Text(415, "a request body is never compressed");
   } else if (length && transfer) {
     reply = Text(400, "Content-Length and Transfer-Encoding together");
-  } else if (length && HeaderCount(connection, "Content-Length") > 1) {
+  } else if (head.lengths > 1) {
     // The engine reads the first; a proxy in front may go by another.
     reply = Text(400, "Content-Length twice");
   } else if (request.path != kUploadPath) {
