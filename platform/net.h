@@ -44,8 +44,7 @@ struct HttpResponse {
 // maxBody (the limits', or HttpGetWithNotice's lesser one) or an answer
 // past a time limit counts as no answer; a body stated or found over
 // maxBody is not read further.
-HttpResponse HttpGet(const std::string& address);
-HttpResponse HttpGet(const std::string& address, const NetStop& stop);
+HttpResponse HttpGet(const std::string& address, const NetStop& stop = nullptr);
 // HttpGet(address, stop), with a GET of `notice` (a request whose answer
 // no one needs, such as a count the server keeps) sent first, on the same
 // wait. The wait ends with address's answer, or failure, and goes on past

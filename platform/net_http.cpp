@@ -284,8 +284,6 @@ int HttpLines::Status() const {
 
 void HttpLines::Close() { transfer_.reset(); }
 
-HttpResponse HttpGet(const std::string& address) { return HttpGet(address, nullptr); }
-
 HttpResponse HttpGet(const std::string& address, const NetStop& stop) {
   return HttpGetWithNotice(address, "", stop);
 }
