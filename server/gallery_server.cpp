@@ -452,6 +452,7 @@ namespace {
 struct Adding {
   bool counted = false;  // the address's place
   bool started = false;
+  bool refused = false;  // by the address's limit, its place in all given back
 };
 thread_local Adding adding;
 
@@ -499,7 +500,12 @@ bool GalleryServer::Serve() {
   using Admission = MHD_Result (*)(void*, const sockaddr*, socklen_t);
   using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
   const Admission admission = [](void* self, const sockaddr* address, socklen_t) {
-    adding.counted = static_cast<GalleryServer*>(self)->connectionsFrom_.Open(AddressKey(address));
+    auto* server = static_cast<GalleryServer*>(self);
+    adding.counted = server->connectionsFrom_.Open(AddressKey(address));
+    // Given back before the engine closes the socket: a client that sees
+    // the close may connect again at once, and must find its place free.
+    adding.refused = !adding.counted;
+    if (adding.refused) --server->open_;
     return adding.counted ? MHD_YES : MHD_NO;
   };
   const Notify notify = [](void* self, MHD_Connection* connection, void** counted,
@@ -671,7 +677,8 @@ void GalleryServer::Take(Loop& loop) {
   // address has its most already) or fails to.
   const auto* address = reinterpret_cast<const sockaddr*>(&peer);
   adding = {};
-  if (MHD_add_connection(loop.daemon, fd, address, length) != MHD_YES && !adding.started) {
+  if (MHD_add_connection(loop.daemon, fd, address, length) != MHD_YES && !adding.started &&
+      !adding.refused) {
     --open_;
     if (adding.counted) connectionsFrom_.Close(AddressKey(address));
   }
