@@ -4,7 +4,6 @@
 #include "gallery/gallery_net.h"
 #include "gallery/net_wait.h"
 #include "gallery/online_gallery.h"
-#include "platform/gfx.h"
 #include "platform/input.h"
 #include "platform/net.h"
 
@@ -58,14 +57,13 @@ int TOnlineGallery::Update(std::int64_t pageNumber) {
   selected = 0;
   entries.clear();
 
-  // Cells that begin below the screen can be neither seen nor clicked: a
-  // page that lists more entries than the screen has cells for is read only
-  // until its last cell on the screen is taken, and the entries past it are
-  // neither kept nor their thumbnails fetched.
-  const int rowPitch = thumbH + gapY + textSpace;
-  const int cellsShown = cols * ((plat::kScreenHeight - 1 - top) / rowPitch + 1);
+  // A page keeps no more entries than the grid has cells: a row past them
+  // would lie under the buttons, and a click on one would select its entry.
+  // The answer is read only until the last cell is taken; the entries past
+  // it are neither kept nor their thumbnails fetched.
+  const int cells = cols * rows;
   int slot = 0;
-  while (slot < cellsShown) {
+  while (slot < cells) {
     // The end of the answer is seen before Esc is; Esc also ends a wait
     // for a line that is slow to come, and is taken: the entries so far
     // stay.

@@ -331,6 +331,28 @@ TEST_F(GalleryBrowserTest, DoubleClickViewsAndCancelComesBack) {
   EXPECT_TRUE(garden->objects.empty());
 }
 
+// A page that lists more entries than the grid has cells: View, which
+// stands where a fourth row would, views the garden selected.
+TEST_F(GalleryBrowserTest, ViewOnAPageOfTooManyEntriesViewsTheOneSelected) {
+  fake_.custom = [this](FaultConnection& c, const std::string& target) {
+    if (target.rfind(ogDown, 0) != 0) return false;
+    std::string body = "2\r\n";
+    for (int i = 0; i < 12; ++i) body += fake_.EntryLine(fake_.gardens[i], fake_.Host()) + "\r\n";
+    c.Send("HTTP/1.0 200 OK\r\n\r\n" + body);
+    return true;
+  };
+  Gallery(fake_.Host());
+  Select(0);
+  Press(kView);
+  PreviewDo([] { testsupport::PushKey(plat::kKeyEscape, true); });  // held: leaves the preview
+  Do([] { testsupport::PushKey(plat::kKeyEscape, false); });
+  Do([] {});
+  Key(plat::kKeyEscape);
+  EXPECT_EQ(RunBrowser(), "");
+  EXPECT_EQ(fake_.ActionTargets(2), (std::vector<std::string>{Ping("1"), Sav("1")}));
+  EXPECT_GT(previewFrames_, 0);
+}
+
 TEST_F(GalleryBrowserTest, AClickBesideThePreviewButtonsFiresNoneLater) {
   Gallery(fake_.Host());
   Select(0);

@@ -146,15 +146,15 @@ TEST_F(GalleryPageTest, EveryWholeEntryLineTakesTheNextCell) {
   body += "a&b&c&d&e&f&g\r\n";                                       // seven pieces
   body += Entry("2") + "&extra&more\r\n";                            // pieces past the eighth
   body += Entry("3").substr(0, Entry("3").rfind('&') + 1) + "\r\n";  // last piece empty
-  for (int i = 4; i <= 12; ++i) body += Entry(std::to_string(i)) + "\r\n";
+  for (int i = 4; i <= 9; ++i) body += Entry(std::to_string(i)) + "\r\n";
   AnswerPages(body);
   EXPECT_EQ(gallery_->Update(1), 1);
-  ASSERT_EQ(gallery_->entries.size(), 11u);
+  ASSERT_EQ(gallery_->entries.size(), 8u);
   const struct {
     int x, y;
-  } cells[] = {{120, 60},  {352, 60},  {584, 60},  {120, 264}, {352, 264}, {584, 264},
-               {120, 468}, {352, 468}, {584, 468}, {120, 672}, {352, 672}};
-  for (std::size_t i = 0; i < 11; ++i) {
+  } cells[] = {{120, 60},  {352, 60},  {584, 60},  {120, 264},
+               {352, 264}, {584, 264}, {120, 468}, {352, 468}};
+  for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(gallery_->entries[i]->x, cells[i].x) << i;
     EXPECT_EQ(gallery_->entries[i]->y, cells[i].y) << i;
   }
@@ -168,33 +168,38 @@ TEST_F(GalleryPageTest, EveryWholeEntryLineTakesTheNextCell) {
   EXPECT_EQ(second.ownerId, "owner");
   EXPECT_EQ(gallery_->entries[2]->gardenId, "4");
   // One thumbnail request a whole line.
-  EXPECT_EQ(fake_.TargetsOf("/files/").size(), 11u);
+  EXPECT_EQ(fake_.TargetsOf("/files/").size(), 8u);
 }
 
-// A page may list any number of entries. Those past the fourth row (from
-// the thirteenth, at y 876) would lie below the screen, where nobody sees
-// or clicks them: the load ends with the last cell on the screen.
-TEST_F(GalleryPageTest, OnlyTheCellsOnTheScreenAreKeptAndFetched) {
-  Browser(fake_.Host());
-  std::string body = "5\r\n";
-  for (int i = 1; i <= 10000; ++i) body += Entry(std::to_string(i)) + "\r\n";
-  AnswerPages(body);
-  EXPECT_EQ(gallery_->Update(2), 1);
-  ASSERT_EQ(gallery_->entries.size(), 12u);
-  const TOnlineSave& last = *gallery_->entries.back();
-  EXPECT_EQ(last.gardenId, "12");
-  EXPECT_EQ(last.x, 584);
-  EXPECT_EQ(last.y, 672);
-  std::vector<std::string> thumbs;
-  for (int i = 1; i <= 12; ++i) thumbs.push_back("/files/" + std::to_string(i) + ".jpg");
-  EXPECT_EQ(fake_.TargetsOf("/files/"), thumbs);
-  // The page itself is as the answer told it.
-  EXPECT_EQ(gallery_->page, 2);
-  EXPECT_EQ(gallery_->pages, 5);
-  EXPECT_EQ(gallery_->selected, 0);
-  EXPECT_EQ(gallery_->error, 0);
-  EXPECT_EQ(NextEnabled(), 1);
-  EXPECT_EQ(PrevEnabled(), 1);
+// A page may list any number of entries; the grid has nine cells. A fourth
+// row (from the tenth, at y 672) would lie under the buttons: the load ends
+// with the last cell.
+TEST_F(GalleryPageTest, APageKeepsNoMoreEntriesThanTheGridHasCells) {
+  for (int listed : {10, 12, 10000}) {
+    SCOPED_TRACE(listed);
+    Browser(fake_.Host());
+    const std::size_t before = fake_.TargetsOf("/files/").size();
+    std::string body = "5\r\n";
+    for (int i = 1; i <= listed; ++i) body += Entry(std::to_string(i)) + "\r\n";
+    AnswerPages(body);
+    EXPECT_EQ(gallery_->Update(2), 1);
+    ASSERT_EQ(gallery_->entries.size(), 9u);
+    const TOnlineSave& last = *gallery_->entries.back();
+    EXPECT_EQ(last.gardenId, "9");
+    EXPECT_EQ(last.x, 584);
+    EXPECT_EQ(last.y, 468);
+    std::vector<std::string> thumbs;
+    for (int i = 1; i <= 9; ++i) thumbs.push_back("/files/" + std::to_string(i) + ".jpg");
+    const std::vector<std::string> fetched = fake_.TargetsOf("/files/");
+    EXPECT_EQ(std::vector<std::string>(fetched.begin() + before, fetched.end()), thumbs);
+    // The page itself is as the answer told it.
+    EXPECT_EQ(gallery_->page, 2);
+    EXPECT_EQ(gallery_->pages, 5);
+    EXPECT_EQ(gallery_->selected, 0);
+    EXPECT_EQ(gallery_->error, 0);
+    EXPECT_EQ(NextEnabled(), 1);
+    EXPECT_EQ(PrevEnabled(), 1);
+  }
 }
 
 TEST_F(GalleryPageTest, AnAmpersandInANameShiftsTheLaterPieces) {
