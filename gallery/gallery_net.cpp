@@ -79,9 +79,10 @@ std::optional<std::array<std::string, 8>> EntryPieces(const std::string& line) {
   return eight;
 }
 
-std::optional<std::string> FetchWhole(const std::string& address, const plat::NetStop& stop) {
+std::optional<std::string> FetchWhole(const std::string& address, const plat::NetStop& stop,
+                                      std::size_t maxBody) {
   if (!SendableAddress(address)) return std::nullopt;
-  plat::HttpResponse response = plat::HttpGet(address, stop);
+  plat::HttpResponse response = plat::HttpGet(address, stop, maxBody);
   if (!response.ok) return std::nullopt;
   return std::move(response.body);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -40,8 +42,11 @@ int PageCountOf(const std::string& line);
 std::optional<std::array<std::string, 8>> EntryPieces(const std::string& line);
 
 // The whole body of a GET, or nothing without an answer (or for an address
-// that can't be sent). `stop` may give the wait up: no answer either.
-std::optional<std::string> FetchWhole(const std::string& address, const plat::NetStop& stop);
+// that can't be sent). `stop` may give the wait up: no answer either. A
+// body past maxBody is no answer, and its transfer stops there.
+std::optional<std::string> FetchWhole(
+    const std::string& address, const plat::NetStop& stop,
+    std::size_t maxBody = std::numeric_limits<std::size_t>::max());
 
 // The vote request: its answer is dropped.
 void VoteRequest(const std::string& gardenId, int vote, const plat::NetStop& stop);

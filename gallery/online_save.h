@@ -21,8 +21,8 @@ class TOnlineSave {
   int y = 0;
 
   // Fetches the thumbnail fileBase + ".jpg"; null when no picture comes of
-  // it (no answer, Esc, bytes that don't decode, or a picture larger than
-  // its cell, cellW x cellH).
+  // it (no answer, Esc, more bytes than kUploadThumbnailMaxBytes, bytes
+  // that don't decode, or a picture larger than its cell, cellW x cellH).
   static std::unique_ptr<TOnlineSave> Add(int x, int y, int cellW, int cellH,
                                           const std::string& fileBase, const std::string& name,
                                           const std::string& date, const std::string& author,

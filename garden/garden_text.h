@@ -16,6 +16,9 @@ constexpr std::size_t kGardenFileMaxBytes = 256 * 1024;
 // frames at 60 fps on software GL with this many objects spread out
 // (bench_garden BM_EditorFrame).
 constexpr std::size_t kGardenFileMaxObjects = 10000;
+// The most JPEG bytes the gallery takes for an upload's 192x144 thumbnail,
+// and so the most the game takes of a thumbnail from it.
+constexpr std::size_t kUploadThumbnailMaxBytes = 64 * 1024;
 // What the game reads of a garden file in its folder: 10,000 object lines
 // as the game writes them need a third of it.
 constexpr std::size_t kGardenFileReadBytes = std::size_t{1} << 20;

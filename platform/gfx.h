@@ -33,7 +33,8 @@ struct Pixmap {
 using PixmapRef = std::shared_ptr<Pixmap>;
 
 // PNG or JPEG, told apart by content. Null on any failure; decoding errors
-// never end the process and absurd sizes are refused.
+// never end the process and absurd sizes are refused. Decoding ends with
+// the last row: nothing after it is read.
 PixmapRef LoadPixmap(const std::string& path);
 PixmapRef LoadPixmapFromMemory(const std::string& bytes);
 // Pictures from the network (gallery thumbnails), which any server can

@@ -25,10 +25,25 @@ struct MemReader {
   const std::uint8_t* data;
   size_t size;
   size_t pos;
+  png_uint_32 height = 0;  // once the rows are being read
+  bool rowsDone = false;   // and once the last of them is in
 };
+
+// Past the last row libpng goes on inflating what is left of the image
+// data, which a few megabytes can make last for gigabytes: a read then ends
+// the decode, with the rows as they are. An interlaced image is done once
+// its seventh pass is; a row number counts in its pass, so only a plain
+// image's reaches the height.
+bool PngRowsDone(png_structp png, png_uint_32 height) {
+  return png_get_current_pass_number(png) >= 7 || png_get_current_row_number(png) >= height;
+}
 
 void PngRead(png_structp png, png_bytep out, png_size_t len) {
   auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
+  if (r->height != 0 && PngRowsDone(png, r->height)) {
+    r->rowsDone = true;
+    png_error(png, "rows done");
+  }
   if (len > r->size - r->pos) png_error(png, "truncated");
   std::memcpy(out, r->data + r->pos, len);
   r->pos += len;
@@ -140,7 +155,7 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxWidth, int max
   st->reader = MemReader{data, size, 0};
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return nullptr;
+    return st->reader.rowsDone ? st->pm : nullptr;
   }
   png_set_read_fn(png, &st->reader, PngRead);
   png_set_user_limits(png, static_cast<png_uint_32>(maxWidth), static_cast<png_uint_32>(maxHeight));
@@ -172,8 +187,10 @@ PixmapRef DecodePng(const std::uint8_t* data, size_t size, int maxWidth, int max
   pm.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
   st->rows.resize(h);
   for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = pm.At(0, static_cast<int>(y));
+  st->reader.height = h;
   png_read_image(png, st->rows.data());
-  png_read_end(png, nullptr);
+  // Nor is png_read_end called: the chunks after the rows hold nothing the
+  // game reads.
   png_destroy_read_struct(&png, &info, nullptr);
   return st->pm;
 }
@@ -226,7 +243,7 @@ PixmapRef DecodeJpeg(const std::uint8_t* data, size_t size, int maxWidth, int ma
       out[x * 4 + 2] = row[x * 3 + 2];
     }
   }
-  jpeg_finish_decompress(&cinfo);
+  // Done once the stated rows are in: nothing after them is read.
   jpeg_destroy_decompress(&cinfo);
   return st->pm;
 }

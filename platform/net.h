@@ -41,16 +41,17 @@ struct HttpResponse {
 // address: host[:port]/path, no scheme; without "/" the path is "/". Sends
 // exactly "GET path HTTP/1.0" and "Host:". A body cut short of its
 // Content-Length, a chunked body without its last chunk, a body over
-// maxBody (the limits', or HttpGetWithNotice's lesser one) or an answer
-// past a time limit counts as no answer; a body stated or found over
-// maxBody is not read further.
-HttpResponse HttpGet(const std::string& address, const NetStop& stop = nullptr);
-// HttpGet(address, stop), with a GET of `notice` (a request whose answer
-// no one needs, such as a count the server keeps) sent first, on the same
-// wait. The wait ends with address's answer, or failure, and goes on past
-// it only until notice's request has gone out or failed, a second at most:
-// its answer is left unread. A notice without a host (an empty one) is not
-// sent.
+// maxBody (the limits', or the caller's lesser one) or an answer past a
+// time limit counts as no answer; a body stated or found over maxBody is
+// not read further.
+HttpResponse HttpGet(const std::string& address, const NetStop& stop = nullptr,
+                     std::size_t maxBody = std::numeric_limits<std::size_t>::max());
+// HttpGet(address, stop, maxBody), with a GET of `notice` (a request whose
+// answer no one needs, such as a count the server keeps) sent first, on the
+// same wait. The wait ends with address's answer, or failure, and goes on
+// past it only until notice's request has gone out or failed, a second at
+// most: its answer is left unread. A notice without a host (an empty one)
+// is not sent.
 HttpResponse HttpGetWithNotice(const std::string& address, const std::string& notice,
                                const NetStop& stop,
                                std::size_t maxBody = std::numeric_limits<std::size_t>::max());

@@ -284,8 +284,8 @@ int HttpLines::Status() const {
 
 void HttpLines::Close() { transfer_.reset(); }
 
-HttpResponse HttpGet(const std::string& address, const NetStop& stop) {
-  return HttpGetWithNotice(address, "", stop);
+HttpResponse HttpGet(const std::string& address, const NetStop& stop, std::size_t maxBody) {
+  return HttpGetWithNotice(address, "", stop, maxBody);
 }
 
 HttpResponse HttpGetWithNotice(const std::string& address, const std::string& notice,

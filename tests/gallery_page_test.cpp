@@ -1,10 +1,12 @@
 // Loading a page into the gallery browser: the count line, the entry
 // lines and their cells, the thumbnails, and the faults of the server.
+#include <chrono>
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "gallery_fixture.h"
+#include "garden/garden_text.h"
 
 namespace {
 
@@ -334,6 +336,48 @@ TEST_F(GalleryPageTest, AThumbnailThatFailsEndsTheLoad) {
     EXPECT_EQ(gallery_->pages, 4);
     // The page request, the first thumbnail, and the second only when sendable.
     EXPECT_EQ(fake_.Targets().size() - before, c.requested ? 3u : 2u);
+  }
+}
+
+// What the gallery serves is the upload's thumbnail, of 64 KiB at most: a
+// longer answer is refused as it comes, a stated length past it unread,
+// without waiting for the rest.
+TEST_F(GalleryPageTest, AThumbnailPastWhatAnUploadMayHoldIsRefusedAsItComes) {
+  const std::string jpeg = ThumbJpeg(60, 170, 90);
+  const auto padded = [&](std::size_t size) { return jpeg + std::string(size - jpeg.size(), 0); };
+  constexpr std::size_t kCap = kUploadThumbnailMaxBytes;
+  const struct {
+    const char* name;
+    std::string body;    // sent
+    std::size_t stated;  // Content-Length; 0 none
+    bool held;           // the connection stays open after the body
+    bool shown;
+  } cases[] = {
+      {"as many bytes as an upload may hold", padded(kCap), kCap, true, true},
+      {"as many, their length unstated", padded(kCap), 0, false, true},
+      {"one byte more", padded(kCap + 1), kCap + 1, true, false},
+      {"one byte more, unstated", padded(kCap + 1), 0, true, false},
+      {"8.3 MB stated, their first bytes sent", jpeg, 8300000, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Browser(fake_.Host());
+    fake_.custom = [&](FaultConnection& conn, const std::string& target) {
+      if (target.rfind(ogDown, 0) == 0) {
+        conn.Send("HTTP/1.0 200 OK\r\n\r\n1\n" + Entry("1") + "\n");
+        return true;
+      }
+      std::string head = "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n";
+      if (c.stated != 0) head += "Content-Length: " + std::to_string(c.stated) + "\r\n";
+      conn.Send(head + "\r\n" + c.body);
+      if (c.held) conn.Pause(20000);
+      return true;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(gallery_->Update(1), c.shown ? 1 : 0);
+    EXPECT_LT(testsupport::SecondsSince(start), 5.0);
+    EXPECT_EQ(gallery_->entries.size(), c.shown ? 1u : 0u);
+    EXPECT_EQ(gallery_->error, c.shown ? 0 : 1);
   }
 }
 

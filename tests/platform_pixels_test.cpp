@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "support/fault_server.h"
 #include "support/screen.h"
 #include "support/test_jpeg.h"
 
@@ -271,6 +273,94 @@ TEST(HostilePictures, NetworkPicturesAreHeldToAThumbnailSize) {
           c.fromNetwork)
           << file;
       EXPECT_TRUE(plat::LoadPixmapFromMemory(bytes)) << file;  // the game's own files
+    }
+  }
+}
+
+// A w x h PNG of one colour (red 40) whose zlib stream goes on past its
+// rows with `tailMiB` MiB of zeros, some 1 KiB each, and never ends: the
+// rows are whole, what follows them takes seconds to inflate.
+std::string PngWithLongStream(int w, int h, bool interlaced, int tailMiB) {
+  static constexpr std::uint8_t kPixel[4] = {40, 160, 60, 255};
+  std::string raw;  // the filtered rows, pass by pass when interlaced
+  const auto addRows = [&](int rowW, int rows) {
+    for (int y = 0; y < rows && rowW > 0; ++y) {
+      raw += '\0';  // no filter
+      for (int x = 0; x < rowW; ++x) raw.append(reinterpret_cast<const char*>(kPixel), 4);
+    }
+  };
+  if (interlaced) {
+    static constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& p : kPass) {
+      addRows((w - p[0] + p[2] - 1) / p[2], (h - p[1] + p[3] - 1) / p[3]);
+    }
+  } else {
+    addRows(w, h);
+  }
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  // Each piece ends on a full flush: byte-aligned and free of references
+  // back, so the zeros' piece may be repeated as it is.
+  const auto compress = [&z](const std::string& in) {
+    std::string out(deflateBound(&z, in.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    EXPECT_EQ(z.avail_in, 0u);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  std::string stream = compress(raw);
+  const std::string zeros = compress(std::string(std::size_t{1} << 20, '\0'));
+  deflateEnd(&z);
+  for (int i = 0; i < tailMiB; ++i) stream += zeros;
+
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const std::string header = be32(static_cast<std::uint32_t>(w)) +
+                             be32(static_cast<std::uint32_t>(h)) + "\x08\x06\x00\x00"s +
+                             (interlaced ? "\x01"s : "\x00"s);
+  return "\x89PNG\r\n\x1a\n"s + PngChunk("IHDR", header) + PngChunk("IDAT", stream) +
+         PngChunk("IEND", "");
+}
+
+// Decoding ends with the picture's last row: nothing after it is inflated
+// or read, however long it goes on.
+TEST(HostilePictures, DecodingStopsAtTheLastRow) {
+  const std::string jpg = GreyJpeg(0);
+  const std::size_t scan = jpg.rfind("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const struct {
+    const char* name;
+    std::string bytes;
+    int w, h;
+    int lastRed;  // of the last pixel
+  } cases[] = {
+      {"a PNG whose stream goes on for 4 GiB", PngWithLongStream(192, 144, false, 4096), 192, 144,
+       40},
+      {"an interlaced one", PngWithLongStream(192, 144, true, 4096), 192, 144, 40},
+      {"a PNG of one row", PngWithLongStream(7, 1, false, 1024), 7, 1, 40},
+      // A second scan where a baseline JPEG ends.
+      {"a JPEG going on past its scan", jpg.substr(0, jpg.size() - 2) + jpg.substr(scan), 8, 8,
+       7 * 30 + 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool network : {false, true}) {
+      const auto start = std::chrono::steady_clock::now();
+      plat::PixmapRef pm = network ? plat::LoadNetworkPixmap(c.bytes, 192, 144)
+                                   : plat::LoadPixmapFromMemory(c.bytes);
+      // Inflating the whole stream takes seconds.
+      EXPECT_LT(testsupport::SecondsSince(start), 2.0);
+      ASSERT_TRUE(pm) << network;
+      EXPECT_EQ(pm->width, c.w);
+      EXPECT_EQ(pm->height, c.h);
+      EXPECT_NEAR(pm->At(c.w - 1, c.h - 1)[0], c.lastRed, 4);
     }
   }
 }
