@@ -19,6 +19,8 @@
 #include "platform/net.h"
 #include "platform/system.h"
 
+std::function<void()> uploadLengthSentHook;
+
 namespace {
 
 // The id is the owner's only credential for their own gardens: its letters
@@ -87,12 +89,19 @@ int WriteUploadRequest(const std::string& address, int port,
   plat::TcpClient connection;
   if (!connection.Connect(host, port, stop)) return 0;
   // Each line and its CR LF in two writes, as they are made; a garden the
-  // server never got in full must not count as sent.
+  // server never got in full must not count as sent. The two empty lines
+  // after the closing delimiter lie past the stated length: a server may
+  // answer and close as soon as it has that, and a write of them then
+  // fails. Its answer, already on its way, is read all the same.
   for (std::size_t i = 0; i < kRequestLineCount && i < requestLines.size(); ++i) {
     std::string line = requestLines[i];
     if (i == kClosingDelimiterLine) line += "--";
-    if (!connection.Write(line, stop) || !connection.Write("\r\n", stop)) return 0;
+    if (!connection.Write(line, stop) || !connection.Write("\r\n", stop)) {
+      if (i <= kClosingDelimiterLine) return 0;
+      break;
+    }
     if (i < kClosingDelimiterLine) plat::Delay(1);
+    if (i == kClosingDelimiterLine && uploadLengthSentHook) uploadLengthSentHook();
   }
   auto status = connection.ReadLine(plat::CurrentNetLimits().lineMs, stop);
   if (!status || status->rfind("HTTP/", 0) != 0) return 0;

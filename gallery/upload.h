@@ -3,6 +3,7 @@
 // one hand-built multipart request.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ std::string MakePlayerId();
 
 // Writes requestLines to the server (as SendSave does: line by line, a
 // short pause after each of the first 33) and reads its status line. 1 for
-// a 2xx status; 0 at no connection, the first failed write, or any other
+// a 2xx status; 0 at no connection, a failed write within the stated
+// length (one of the two empty lines after it may fail), or any other
 // answer or none within the limits or before `stop` gives up.
 int WriteUploadRequest(const std::string& host, int port,
                        const std::vector<std::string>& requestLines,
                        const plat::NetStop& stop = nullptr);
+
+// Test seam: called once the closing delimiter, the last of the stated
+// length, has been written, before the two empty lines after it.
+extern std::function<void()> uploadLengthSentHook;

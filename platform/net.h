@@ -111,7 +111,9 @@ class TcpClient {
   // is gone or the time is up.
   bool Write(const std::string& bytes, const NetStop& stop = nullptr);
   // One answer line (CR LF or LF stripped) within timeoutMs, however the
-  // bytes trickle in. A line over maxLine closes the connection.
+  // bytes trickle in. A line over maxLine closes the connection. What the
+  // peer sent before it closed or reset the connection is read even after a
+  // write has failed.
   std::optional<std::string> ReadLine(int timeoutMs, const NetStop& stop = nullptr);
   void Close();
   bool Connected() const { return fd_ >= 0; }

@@ -116,6 +116,7 @@ class UploadTest : public ::testing::Test {
     ogReferer = savedReferer_;
     plat::SetNetLimits(plat::NetLimits{});
     plat::SetHostLookup(nullptr);
+    uploadLengthSentHook = nullptr;
   }
 
   static void UseDocsFolder(const std::string& folder) {
@@ -475,6 +476,50 @@ TEST_F(UploadTest, TheServerAndTheWayThere) {
     EXPECT_LT(SecondsSince(start), 1.5);
   }
   *release = true;
+  ::signal(SIGPIPE, previous);
+}
+
+// A server that answers as soon as it has the stated length and closes the
+// connection, in order or with a reset: the two empty lines after the length
+// then meet a closed connection, and the answer counts all the same.
+TEST_F(UploadTest, AnAnswerBeforeTheLastEmptyLinesCounts) {
+  auto previous = ::signal(SIGPIPE, SIG_DFL);  // a SIGPIPE would end the test program
+  WriteSavedGarden("data/save3");
+  const struct {
+    const char* name;
+    std::string answer;
+    bool reset;
+    int result;
+  } cases[] = {
+      {"200, closed", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, 1},
+      {"200, reset", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, 1},
+      {"500, closed", "HTTP/1.1 500 Error\r\nContent-Length: 0\r\n\r\n", false, 0},
+      {"no answer, closed", "", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> closed{false};
+    FaultServer server([&](FaultConnection& conn) {
+      conn.ReadRequest();  // the head and the stated length, no more
+      if (!c.answer.empty()) conn.Send(c.answer);
+      conn.Close(c.reset);
+      closed = true;
+    });
+    // The empty lines go once the server has closed, and its close is in.
+    uploadLengthSentHook = [&] {
+      const auto start = Clock::now();
+      while (!closed && SecondsSince(start) < 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    EXPECT_EQ(SendSave("Rose", "Ann", "data/save3.sav", "127.0.0.1", ogSend, server.Port()),
+              c.result);
+    EXPECT_TRUE(closed);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(Parse(requests[0]).fields["save"], kGarden);
+  }
   ::signal(SIGPIPE, previous);
 }
 
