@@ -20,6 +20,7 @@
 
 #include "platform/gfx.h"
 #include "support/fault_server.h"
+#include "support/peak_memory.h"
 #include "support/screen.h"
 #include "support/test_jpeg.h"
 
@@ -149,26 +150,6 @@ std::string PngWithChunk(const std::string& chunk) {
   return png.insert(8 + 25, chunk);  // signature, IHDR
 }
 
-// The most memory the process held at once while f ran, in kB (0 when the
-// system can't tell).
-long PeakGrowthKb(const std::function<void()>& f) {
-  auto status = [](const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    }
-    return -1L;
-  };
-  std::ofstream reset("/proc/self/clear_refs");
-  reset << "5";  // the peak starts again from what is held now
-  reset.close();
-  const long before = status("VmRSS:");
-  if (!reset || before < 0) return 0;
-  f();
-  return status("VmHWM:") - before;
-}
-
 // A few bytes claiming a chunk of a gigabyte: libpng used to allocate (and
 // clear) that much before it found the file cut short.
 TEST(HostilePictures, HugeDeclaredChunksAllocateNothing) {
@@ -180,7 +161,7 @@ TEST(HostilePictures, HugeDeclaredChunksAllocateNothing) {
     const std::string head = png.substr(0, 8 + 25);
     const std::string hostile = head + "\x3F\xFF\xFF\xFF"s + type + "k\0\0x"s;
     plat::PixmapRef pm;
-    const long grown = PeakGrowthKb([&] { pm = plat::LoadPixmapFromMemory(hostile); });
+    const long grown = testsupport::PeakGrowthKb([&] { pm = plat::LoadPixmapFromMemory(hostile); });
     EXPECT_FALSE(pm);
     EXPECT_LT(grown, 64 * 1024);
   }
