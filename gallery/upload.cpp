@@ -14,6 +14,7 @@
 #include "gallery/gallery_net.h"
 #include "gallery/net_wait.h"
 #include "gallery/upload_request.h"
+#include "garden/garden_text.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/net.h"
@@ -140,8 +141,12 @@ int SendSave(const std::string& name, const std::string& author, const std::stri
   values.author = author;
   values.playerId = playerId;
   values.thumbText = base64_enc(thumbBytes, 1);
-  values.gardenText = plat::ReadWholeFile(gardenPath).value_or(std::string());
+  // A garden file longer than an upload may hold can't be sent, however
+  // long it is: no more of it is read than shows that.
+  values.gardenText =
+      plat::ReadFileStart(gardenPath, kGardenFileMaxBytes + 1).value_or(std::string());
   if (thumbBytes.empty() || values.gardenText.empty()) return 0;
+  if (values.gardenText.size() > kGardenFileMaxBytes) return 0;
 
   auto requestLines = BuildRequestLines(script, host, values, DrawDelimiterLine());
   return WriteUploadRequest(host, port, requestLines, PlayerStopsWait);

@@ -10,7 +10,8 @@
 #include "platform/net.h"
 
 // path: the garden file relative to myDocsFolder (its extension is ignored:
-// the ".png" and ".sav" beside it are sent). host: ogHost; a host:port form
+// the ".png" and ".sav" beside it are sent; a ".sav" past kGardenFileMaxBytes
+// is not). host: ogHost; a host:port form
 // connects to that port instead of port. 1 when the server took the whole
 // request with a 2xx answer, 0 otherwise (Esc gives it up); shows nothing
 // either way.

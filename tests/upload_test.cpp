@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -16,12 +17,14 @@
 #include "common/globals.h"
 #include "common/settings_store.h"
 #include "gallery/upload_request.h"
+#include "garden/garden_text.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/net.h"
 #include "platform/system.h"
 #include "support/fault_server.h"
 #include "support/german_locale.h"
+#include "support/peak_memory.h"
 #include "support/screen.h"
 
 namespace {
@@ -373,6 +376,38 @@ TEST_F(UploadTest, TheSavedGardensFiles) {
       Received got = Parse(server.Requests()[0]);
       EXPECT_EQ(got.fields["save"], kGarden);
       EXPECT_EQ(Base64Decode(got.fields["thumb"]), jpeg);
+    }
+  }
+}
+
+// A garden file past what an upload may hold is not sent, and no more of it
+// is read than shows that: a 400 MB one costs no 400 MB.
+TEST_F(UploadTest, AGardenFilePastWhatAnUploadMayHoldIsNotSent) {
+  const struct {
+    const char* name;
+    off_t size;  // the garden, then zeros
+    int result;
+  } cases[] = {
+      {"as many bytes as an upload may hold", kGardenFileMaxBytes, 1},
+      {"one byte more", kGardenFileMaxBytes + 1, 0},
+      {"400 MB", 400'000'000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSavedGarden("data/save3");
+    const std::string sav = myDocsFolder + "/data/save3.sav";
+    ASSERT_EQ(::truncate(sav.c_str(), c.size), 0);  // a hole: no disk taken
+    FaultServer server(FaultServer::Status(200));
+    int result = -1;
+    const long grownKb = testsupport::PeakGrowthKb([&] {
+      result = SendSave("Rose", "Ann", "data/save3.sav", "127.0.0.1", ogSend, server.Port());
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_LT(grownKb, 64 * 1024);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(c.result));
+    if (c.result == 1) {
+      EXPECT_EQ(Parse(requests[0]).fields["save"].size(), kGardenFileMaxBytes);
     }
   }
 }
