@@ -59,7 +59,7 @@ bool Empty(const std::vector<std::string>& names) {
 }
 
 std::int64_t FileSize(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
@@ -228,8 +228,8 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
     return undo();
   }
   if (!problems.empty()) {
-    error = "the copy of the database is damaged (" + problems.front() +
-            "): the database of " + dir + " may be too";
+    error = "the copy of the database is damaged (" + problems.front() + "): the database of " +
+            dir + " may be too";
     return undo();
   }
   copy.Close();
@@ -263,7 +263,8 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
     }
   }
   if (!lacking.empty()) {
-    error = std::to_string(lacking.size()) + " gardens of " + dir + " lack their files (id " +
+    error = "the files of " + std::to_string(lacking.size()) +
+            (lacking.size() > 1 ? " gardens of " : " garden of ") + dir + " are missing (id " +
             std::to_string(lacking.front()) + (lacking.size() > 1 ? " and more)" : ")");
     return undo();
   }
