@@ -74,6 +74,28 @@ bool Sync(const std::string& folder, bool wholeDisk) {
   return ok;
 }
 
+// Writes a file and starts it on its way to the disk without waiting for
+// it: the copy reaches the disk as it goes, not in one heap at the end,
+// which held the server's synced commits back for a second and more.
+bool WriteStarted(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      error = n == 0 ? ENOSPC : errno;
+    }
+  }
+  if (error == 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  errno = error;
+  return error == 0;
+}
+
 }  // namespace
 
 bool SqliteStore::Backup(const std::string& dir, const std::string& dest, BackupFigures& copied,
@@ -254,7 +276,7 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
         lacking.push_back(id);
         break;
       }
-      if (!plat::WriteWholeFile(dest + "/gardens/" + name, *bytes)) {
+      if (!WriteStarted(dest + "/gardens/" + name, *bytes)) {
         error = "cannot write " + dest + "/gardens/" + name + ": " + std::strerror(errno);
         return undo();
       }
