@@ -128,8 +128,9 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
     }
   }
 
-  // Read only: the server's handles and this one share the database's
-  // write-ahead log, and writers go on while it reads.
+  // Opened as the server's handles are, but only to read (query_only): it
+  // shares their write-ahead log, and their writes go on while it reads.
+  // With no server on the folder, its close leaves the folder as it was.
   Handle source;
   auto openSource = [&](const std::string& name, int flags) {
     source.Close();
@@ -213,7 +214,7 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
     return undo();
   }
   int rc = SQLITE_OK;
-  for (int tries = 0; tries < 100; ++tries) {
+  for (int tries = 0; tries < 3; ++tries) {
     rc = sqlite3_backup_step(backup, -1);
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -239,12 +240,6 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
       Query(copy.db, "PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
         if (Text(stmt, 0) != "ok") problems.push_back(Text(stmt, 0));
       });
-  std::vector<std::pair<std::int64_t, std::string>> gardens;
-  if (checked && problems.empty()) {
-    Query(copy.db, "SELECT id, file_key FROM gardens", [&](sqlite3_stmt* stmt) {
-      gardens.emplace_back(sqlite3_column_int64(stmt, 0), Text(stmt, 1));
-    });
-  }
   if (!checked || mode != "delete") {
     error = "checking the copy of the database failed: " + copy.Error();
     return undo();
@@ -252,6 +247,13 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
   if (!problems.empty()) {
     error = "the copy of the database is damaged (" + problems.front() + "): the database of " +
             dir + " may be too";
+    return undo();
+  }
+  std::vector<std::pair<std::int64_t, std::string>> gardens;
+  if (!Query(copy.db, "SELECT id, file_key FROM gardens", [&](sqlite3_stmt* stmt) {
+        gardens.emplace_back(sqlite3_column_int64(stmt, 0), Text(stmt, 1));
+      })) {
+    error = "reading the copy of the database failed: " + copy.Error();
     return undo();
   }
   copy.Close();

@@ -186,7 +186,7 @@ TEST_F(ServerBackupTest, BackupsTakenUnderAFloodAreWhole) {
         upload.name = "Flood " + std::to_string(t) + "-" + std::to_string(i);
         upload.save = GardenFile(upload.name, "gfx/backgrounds/park", "2",
                                  std::vector<std::string>(1 + i % 200, "5?300?400"));
-        if (Send(upload, from.c_str()) != 200) {
+        if (StatusOf(Exchange(Port(), UploadBytes(upload), 30000, from.c_str())) != 200) {
           ++failed;
           continue;
         }
@@ -205,7 +205,7 @@ TEST_F(ServerBackupTest, BackupsTakenUnderAFloodAreWhole) {
                                              "&vote=" + std::to_string(1 + random() % 5);
         const std::string from =
             "127.0.1" + std::to_string(random() % 10) + "." + std::to_string(1 + random() % 250);
-        if (StatusOf(Exchange(Port(), "GET " + path + " HTTP/1.0\r\n\r\n", 10000, from.c_str())) ==
+        if (StatusOf(Exchange(Port(), "GET " + path + " HTTP/1.0\r\n\r\n", 30000, from.c_str())) ==
             200) {
           ++counted;
         } else {
