@@ -141,7 +141,7 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
     sqlite3_busy_timeout(source.db, 10000);
     return sqlite3_exec(source.db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) ==
                SQLITE_OK &&
-           Query(source.db, "SELECT COUNT(*) FROM sqlite_schema");
+           Query(source.db, "SELECT COUNT(*) FROM sqlite_master");
   };
   if (!openSource(live, SQLITE_OPEN_READWRITE)) {
     // A folder nobody can write (a read-only mount) gets no shared memory
@@ -234,7 +234,7 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
   const bool checked =
       Query(copy.db, "PRAGMA journal_mode = DELETE",
             [&](sqlite3_stmt* stmt) { mode = Text(stmt, 0); }) &&
-      Query(copy.db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'pending'",
+      Query(copy.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'pending'",
             [&](sqlite3_stmt*) { pending = true; }) &&
       (!pending || Query(copy.db, "DELETE FROM pending")) &&
       Query(copy.db, "PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
