@@ -473,22 +473,38 @@ TEST_F(ServerBackupDiskTest, AFullDiskLeavesNoHalfBackup) {
   EXPECT_TRUE(Contents(dir) == before);
 }
 
-// A folder nobody can write, as on a read-only mount, is copied all the same.
-TEST_F(ServerBackupDiskTest, AReadOnlyFolderIsCopied) {
+// A folder nobody can write, as on a read-only mount, is copied all the
+// same; but not when its database's log can't be read, which a copy of the
+// database file alone would miss.
+TEST_F(ServerBackupDiskTest, AReadOnlyFolderIsCopiedWithItsLog) {
   const std::string dir = disk + "/gallery";
-  const std::string dest = testsupport::MakeTempDir() + "backup";
+  const std::string unread = disk + "/unread";
   std::string error;
+  ASSERT_TRUE(gallery::SqliteStore::Open(dir, error)) << error;  // the tables, in the file
   {
     auto store = gallery::SqliteStore::Open(dir, error);
     ASSERT_TRUE(store) << error;
     ASSERT_EQ(store->Add({"Apple", "Ann", kPlayerId, GardenFile("Apple"), Thumbnail()}), 1);
+    // Apple is in the log yet, whose index (-shm) stays behind.
+    fs::create_directory(unread);
+    for (const char* name : {"gallery.db", "gallery.db-wal", "gardens"}) {
+      fs::copy(dir + "/" + name, unread + "/" + name, fs::copy_options::recursive);
+    }
+    ASSERT_GT(fs::file_size(unread + "/gallery.db-wal"), 0u);
   }
   ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
+
+  const std::string dest = testsupport::MakeTempDir() + "backup";
   gallery::BackupFigures figures;
   ASSERT_TRUE(gallery::SqliteStore::Backup(dir, dest, figures, error)) << error;
   EXPECT_EQ(figures.gardens, 1);
   ExpectServes(dest, "Apple", GardenFile("Apple"));
+
+  const std::string refused = testsupport::MakeTempDir() + "backup";
+  EXPECT_FALSE(gallery::SqliteStore::Backup(unread, refused, figures, error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(refused));
 }
 
 }  // namespace
