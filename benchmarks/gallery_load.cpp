@@ -6,8 +6,9 @@
 // fails on any failed request or any acknowledged upload missing from the
 // store. A second run kills the server with SIGKILL half-way and checks,
 // after a restart, that every upload it had acknowledged is there, byte for
-// byte. Two more fill a gallery of 15,000 gardens: the page lists' rates,
-// and the write-ahead log's size under a flood of pings and votes.
+// byte. Three more fill a gallery of 15,000 gardens: the page lists' rates,
+// the write-ahead log's size under a flood of pings and votes, and backups
+// taken under such a flood.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -683,10 +685,249 @@ void GalleryLogUnderCounts(benchmark::State& state) {
   }
 }
 
+// A gallery of n gardens with their files, some 34 KB a garden (510 MB for
+// 15,000), and 300,000 voters' entries, written straight into the folder
+// a server made.
+bool FillGalleryWithFiles(const std::string& data, int port, int n) {
+  { ServerProcess maker(data, port); }
+  sqlite3* db = nullptr;
+  if (sqlite3_open((data + "/gallery.db").c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO gardens (name, author, owner, uploaded, file_key, pings, votes,"
+                     " vote_sum, rating) VALUES (?, 'Ann', ?, 1700000000, ?, ?, ?, ?, ?)",
+                     -1, &insert, nullptr);
+  std::mt19937 random(11);
+  const std::string thumb = Thumbnail();
+  std::string objects;
+  for (int i = 0; objects.size() < 30000; ++i) {
+    objects += std::to_string(1000 + i % 9) + "?" + std::to_string(i % 800) + "?" +
+               std::to_string(200 + i % 300) + "\r\n";
+  }
+  bool ok = insert != nullptr;
+  for (int i = 0; i < n && ok; ++i) {
+    const std::string name = "Garden " + std::to_string(i);
+    char key[33];
+    std::snprintf(key, sizeof key, "%08x%08x%08x%08x", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random()), static_cast<unsigned>(random()),
+                  static_cast<unsigned>(i));
+    ok = plat::WriteWholeFile(data + "/gardens/" + key + ".sav",
+                              name + "\r\ngfx/backgrounds/plaza\r\n0\r\n" + objects) &&
+         plat::WriteWholeFile(data + "/gardens/" + key + ".jpg", thumb);
+    const int votes = random() % 3 == 0 ? 0 : 1 + static_cast<int>(random() % 20);
+    const int sum = votes * (1 + static_cast<int>(random() % 5));
+    sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, kPlayerId, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, key, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, static_cast<int>(random() % 1000));
+    sqlite3_bind_int(insert, 5, votes);
+    sqlite3_bind_int(insert, 6, sum);
+    sqlite3_bind_double(insert, 7, votes ? static_cast<double>(sum) / votes : 0.0);
+    ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO voters (garden, tag) VALUES (?, ?)", -1, &insert,
+                     nullptr);
+  for (int i = 0; i < 300000 && ok; ++i) {
+    sqlite3_bind_int(insert, 1, 1 + static_cast<int>(random() % n));
+    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(random()) << 31 ^ random());
+    ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// The server program's backup run to its end: its status and all it said.
+int RunBackup(const std::string& data, const std::string& dest, std::string& said) {
+  FILE* pipe = ::popen(
+      (std::string(FLORAVIA_GALLERY_BIN) + " --data " + data + " --backup " + dest + " 2>&1")
+          .c_str(),
+      "r");
+  if (!pipe) return -1;
+  char buffer[1024];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) said.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether a backup is whole: its database passes the integrity check,
+// holds every garden named, and each garden it holds has its two files
+// as the gallery has them; a server started on it serves a page and a file.
+bool WholeBackup(const std::string& data, const std::string& dest,
+                 const std::vector<std::string>& names, int port) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dest + "/gallery.db").c_str(), &db) != SQLITE_OK) return false;
+  std::string verdict;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    verdict += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  std::map<std::string, std::string> keys;
+  sqlite3_prepare_v2(db, "SELECT name, file_key FROM gardens", -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    keys[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  if (verdict != "ok") return false;
+  for (const std::string& name : names) {
+    if (!keys.count(name)) return false;
+  }
+  std::size_t files = 0;
+  for (const auto& [name, key] : keys) {
+    for (const char* ext : {".sav", ".jpg"}) {
+      std::error_code error;
+      const auto size = fs::file_size(dest + "/gardens/" + key + ext, error);
+      if (error || size != fs::file_size(data + "/gardens/" + key + ext, error) || error) {
+        return false;
+      }
+      ++files;
+    }
+  }
+  const auto there = std::distance(fs::directory_iterator(dest + "/gardens"), {});
+  if (there != static_cast<std::ptrdiff_t>(files)) return false;
+  ServerProcess server(dest, port);
+  return Get(port, std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0").status ==
+             200 &&
+         Get(port, std::string(gallery::kFilesPath) + "1.sav").status == 200;
+}
+
+// Six backups of a gallery of 15,000 gardens (510 MB of files) taken with
+// the program while some 1,200 pings and votes a second and a few uploads
+// flood the server: how long each takes, whether each is whole, and how
+// the counts' answers fare while one runs.
+void GalleryBackupUnderFlood(benchmark::State& state) {
+  const std::string thumbText = base64_enc(Thumbnail(), 1);
+  for (auto _ : state) {
+    const std::string scratch = Scratch();
+    const std::string data = scratch + "/gallery";
+    const int port = FreePort();
+    if (!FillGalleryWithFiles(data, port, kBigGallery)) {
+      state.SkipWithError("the gallery could not be filled");
+      break;
+    }
+    ::sync();  // the filling's writes are not the backup's
+    ServerProcess server(data, port, {"--counts-per-minute", "0", "--uploads-per-minute", "0"});
+    std::atomic<bool> stop{false};
+    std::atomic<bool> backingUp{false};
+    std::mutex mutex;
+    std::vector<double> during, outside;
+    std::vector<std::string> acknowledged;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> flood;
+    const auto floodStart = Clock::now();
+    // 24 clients, each a count every 20 ms.
+    for (int c = 0; c < 24; ++c) {
+      flood.emplace_back([&, c] {
+        std::mt19937 random(static_cast<unsigned>(c));
+        auto next = Clock::now();
+        for (int i = 0; !stop; ++i) {
+          next += std::chrono::milliseconds(20);
+          std::this_thread::sleep_until(next);
+          const std::string id = std::to_string(1 + random() % kBigGallery);
+          const std::string path = i % 2 ? std::string(gallery::kPingPath) + "?id=" + id
+                                         : std::string(gallery::kRatePath) + "?id=" + id +
+                                               "&vote=" + std::to_string(1 + random() % 5);
+          const bool overlapping = backingUp;
+          const auto start = Clock::now();
+          const Answer answer =
+              Get(port, path, Address(5 + c % 4, static_cast<int>(random() % 250)));
+          const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+          std::lock_guard<std::mutex> lock(mutex);
+          if (answer.status != 200) ++failed;
+          (overlapping || backingUp ? during : outside).push_back(ms);
+        }
+      });
+    }
+    // Two uploaders, a garden every 400 ms each.
+    for (int c = 0; c < 2; ++c) {
+      flood.emplace_back([&, c] {
+        for (int i = 0; !stop; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          const std::string name = "Flood " + std::to_string(c) + "-" + std::to_string(i);
+          if (Exchange(port, UploadRequest(port, name, GardenText(name), thumbText), Address(9, c))
+                  .status != 200) {
+            ++failed;
+            continue;
+          }
+          std::lock_guard<std::mutex> lock(mutex);
+          acknowledged.push_back(name);
+        }
+      });
+    }
+    struct Taken {
+      std::string dest;
+      std::vector<std::string> before;
+      int status = -1;
+      std::string said;
+      double seconds = 0;
+    };
+    std::vector<Taken> taken(6);
+    for (std::size_t b = 0; b < taken.size(); ++b) {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      Taken& backup = taken[b];
+      backup.dest = scratch + "/backup" + std::to_string(b);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        backup.before = acknowledged;
+      }
+      backingUp = true;
+      const auto start = Clock::now();
+      backup.status = RunBackup(data, backup.dest, backup.said);
+      backup.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      backingUp = false;
+    }
+    stop = true;
+    for (auto& t : flood) t.join();
+    const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
+    server.Stop(SIGTERM);
+
+    int whole = 0;
+    double most = 0, sum = 0;
+    for (Taken& backup : taken) {
+      for (int i = 0; i < kBigGallery; ++i) backup.before.push_back("Garden " + std::to_string(i));
+      if (backup.status == 0 && WholeBackup(data, backup.dest, backup.before, FreePort())) {
+        ++whole;
+      } else {
+        std::fprintf(stderr, "not whole: %s\n", backup.said.c_str());
+      }
+      most = std::max(most, backup.seconds);
+      sum += backup.seconds;
+    }
+    std::fprintf(stderr, "%s", taken.back().said.c_str());
+    state.counters["whole"] = whole;
+    state.counters["backup_max_s"] = most;
+    state.counters["backup_mean_s"] = sum / static_cast<double>(taken.size());
+    state.counters["db_mib"] = static_cast<double>(fs::file_size(data + "/gallery.db")) / (1 << 20);
+    state.counters["uploads"] = static_cast<double>(acknowledged.size());
+    state.counters["counts_during"] = static_cast<double>(during.size());
+    state.counters["count_p99_ms_during"] = Percentile(during, 0.99);
+    state.counters["count_max_ms_during"] = Percentile(during, 1.0);
+    state.counters["count_p99_ms_outside"] = Percentile(outside, 0.99);
+    state.counters["count_max_ms_outside"] = Percentile(outside, 1.0);
+    state.counters["counts_per_s"] =
+        static_cast<double>(during.size() + outside.size()) / floodSeconds;
+    state.counters["failed"] = failed.load();
+    fs::remove_all(scratch);
+    if (failed > 0) state.SkipWithError("requests failed");
+    if (whole != static_cast<int>(taken.size())) state.SkipWithError("a backup is not whole");
+  }
+}
+
 BENCHMARK(GalleryLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GalleryKilledMidLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GalleryLists)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GalleryLogUnderCounts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GalleryBackupUnderFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,11 @@ namespace {
 
 const char kUsage[] =
     "usage: floravia-gallery --port N --data DIR [options]\n"
+    "       floravia-gallery --data DIR --backup DEST\n"
     "  --port N          TCP port to listen on\n"
     "  --data DIR        folder of the database and the gardens' files (made when missing)\n"
+    "  --backup DEST     copy the gallery in DIR into DEST (a new or empty folder) and exit;\n"
+    "                    safe while a server serves DIR (a plain copy of DIR is not)\n"
     "  --bind ADDR       address to listen on (default 127.0.0.1)\n"
     "  --public-host H   host[:port] the game fetches thumbnails and gardens from\n"
     "                    (default: the Host line of each page request)\n"
@@ -63,14 +67,37 @@ void FitConnections(int& connections) {
   }
 }
 
+// A copy of the gallery beside the server that may be serving it: no port,
+// no lock of the folder.
+int Backup(const std::string& dataDir, const std::string& dest) {
+  const auto start = std::chrono::steady_clock::now();
+  gallery::BackupFigures copied;
+  std::string error;
+  if (!gallery::SqliteStore::Backup(dataDir, dest, copied, error)) {
+    std::fprintf(stderr, "floravia-gallery: backup failed: %s\n", error.c_str());
+    return 1;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "floravia-gallery: backed up %s into %s in %.1f s: %lld gardens, the database (%.1f MB) "
+      "and the gardens' %lld files (%.1f MB)\n",
+      dataDir.c_str(), dest.c_str(), seconds, static_cast<long long>(copied.gardens),
+      static_cast<double>(copied.databaseBytes) / 1e6, static_cast<long long>(copied.files),
+      static_cast<double>(copied.fileBytes) / 1e6);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gallery::ServerConfig config;
   gallery::ServerLimits& limits = config.limits;
   std::string dataDir;
+  std::string backupDir;
   bool havePort = false;
-  for (int i = 1; i < argc; ++i) {
+  int options = 0;
+  for (int i = 1; i < argc; ++i, ++options) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return Usage(nullptr);
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
@@ -80,6 +107,9 @@ int main(int argc, char** argv) {
       havePort = true;
     } else if (arg == "--data") {
       dataDir = value;
+    } else if (arg == "--backup") {
+      if (value.empty()) return Usage("no backup folder given");
+      backupDir = value;
     } else if (arg == "--bind") {
       config.bind = value;
     } else if (arg == "--public-host") {
@@ -101,6 +131,10 @@ int main(int argc, char** argv) {
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
+  }
+  if (!backupDir.empty()) {
+    if (dataDir.empty() || options != 2) return Usage("--backup takes --data and nothing else");
+    return Backup(dataDir, backupDir);
   }
   if (!havePort || dataDir.empty()) return Usage("--port and --data are needed");
   const std::string mismatch = gallery::EngineMismatch();

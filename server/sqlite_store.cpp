@@ -24,7 +24,6 @@
 namespace gallery {
 namespace {
 
-constexpr int kSchemaVersion = 3;
 constexpr std::size_t kMaxIdle = 64;
 // The write-ahead log is checkpointed back to nothing past this many pages
 // (4 MiB of them).
@@ -70,11 +69,6 @@ CREATE UNIQUE INDEX IF NOT EXISTS voters_by_garden ON voters (garden, tag);
 CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value BLOB NOT NULL);
 INSERT OR IGNORE INTO secrets VALUES ('clients', randomblob(16));
 )sql";
-
-// A key this store made: 32 hex digits.
-bool IsFileKey(const std::string& key) {
-  return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
 
 // 128 random bits in hex: file names nobody can guess or collide with.
 std::string NewFileKey() {
@@ -427,8 +421,16 @@ void SqliteStore::Release(std::unique_ptr<Connection> connection) {
   wake_.notify_all();
 }
 
+bool SqliteStore::IsFileKey(const std::string& key) {
+  return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string SqliteStore::FileName(const std::string& key, GardenFile which) {
+  return key + (which == GardenFile::kSave ? ".sav" : ".jpg");
+}
+
 std::string SqliteStore::FilePath(const std::string& key, GardenFile which) const {
-  return dir_ + "/gardens/" + key + (which == GardenFile::kSave ? ".sav" : ".jpg");
+  return dir_ + "/gardens/" + FileName(key, which);
 }
 
 std::optional<std::int64_t> SqliteStore::Add(const NewGarden& garden) {

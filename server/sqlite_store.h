@@ -29,6 +29,14 @@ struct ClientMemory {
   std::size_t pingPairs = 200000;
 };
 
+// What a backup holds.
+struct BackupFigures {
+  std::int64_t gardens = 0;
+  std::int64_t files = 0;
+  std::int64_t fileBytes = 0;
+  std::int64_t databaseBytes = 0;
+};
+
 class SqliteStore : public GalleryStore {
  public:
   // Makes the folder, the database and its tables when missing. nullptr,
@@ -51,9 +59,20 @@ class SqliteStore : public GalleryStore {
   // Why it can't write; empty when it can.
   const std::string& ReadOnlyReason() const { return readOnly_; }
 
+  // Copies the gallery in dir into dest, a new or empty folder, while a
+  // server may be serving dir (its lock is not taken): the database as it
+  // stood at one moment, then the files of every garden it holds. False,
+  // with the reason in error, when the copy can't be made whole; what it
+  // made of dest is then taken away again. dir is only read.
+  static bool Backup(const std::string& dir, const std::string& dest, BackupFigures& copied,
+                     std::string& error);
+
  private:
   class Connection;
   class Lease;
+
+  // The database's user_version: what this server's tables are.
+  static constexpr int kSchemaVersion = 3;
 
   explicit SqliteStore(std::string dir);
   std::unique_ptr<Connection> Acquire();
@@ -61,6 +80,10 @@ class SqliteStore : public GalleryStore {
   bool SweepPending(Connection& connection);
   bool ProbeWrites(Connection& connection, std::string& why);
   std::string FilePath(const std::string& key, GardenFile which) const;
+  // A garden's file in gardens/, by its key.
+  static std::string FileName(const std::string& key, GardenFile which);
+  // A key this store made: 32 hex digits.
+  static bool IsFileKey(const std::string& key);
   struct Row {
     const NewGarden* garden;
     const std::string* key;
