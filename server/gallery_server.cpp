@@ -984,6 +984,21 @@ std::string GalleryServer::ClientKey(MHD_Connection* connection) const {
     std::string forwarded;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &LastForwarded, &forwarded);
     if (const auto key = AddressKey(forwarded)) return *key;
+    // A proxy set up without the line makes all its clients one address,
+    // whose limits they then share. Said once a minute at most, with how
+    // often, to leave the log room for the rest.
+    const long seen = ++unforwarded_;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+    std::int64_t said = unforwardedSaid_.load();
+    if (now - said >= 60 && unforwardedSaid_.compare_exchange_strong(said, now)) {
+      unforwarded_ -= seen;
+      log_.Line(
+          "gallery: %ld request(s) from the trusted proxy %s %s: counted under its own address",
+          seen, proxyKey_.c_str(),
+          Header(connection, "X-Forwarded-For") ? "with no address last in X-Forwarded-For"
+                                                : "without an X-Forwarded-For line");
+    }
   }
   return AddressKey(peer);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -125,6 +126,10 @@ class GalleryServer {
   PerAddressAllowance votes_;
   PerAddressConnections connectionsFrom_;
   LogAllowance& log_;
+  // Requests from the trusted proxy without a client's address, since the
+  // log last said so, and when it did (steady seconds).
+  mutable std::atomic<long> unforwarded_{0};
+  mutable std::atomic<std::int64_t> unforwardedSaid_{-60};
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;
   std::vector<std::unique_ptr<Loop>> loops_;

@@ -331,6 +331,29 @@ TEST_F(ServerHostileTest, OneAddressCantFloodUploadsOrCounts) {
   EXPECT_EQ(pings, (std::vector<std::int64_t>{0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
 }
 
+// Behind a proxy that sends no X-Forwarded-For (one set up with X-Real-IP
+// only, say) every client counts as the proxy: the log says so, naming the
+// line, and not once for every request.
+TEST_F(ServerHostileTest, AProxyWithoutForwardedForIsNamedInTheLog) {
+  config.trustedProxy = "127.0.0.1";
+  Start();
+  // The process's log allows a line a second: earlier tests in this
+  // process may have used up the rest.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const std::string ping =
+      std::string("GET ") + gallery::kPingPath + "?id=1 HTTP/1.1\r\nHost: g\r\n";
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) {
+    const std::string realIp = "X-Real-IP: 198.51.100." + std::to_string(i) + "\r\n";
+    EXPECT_EQ(StatusOf(Exchange(Port(), ping + realIp + "\r\n")), 404) << i;
+  }
+  EXPECT_EQ(StatusOf(Exchange(Port(), ping + "X-Forwarded-For: 198.51.100.9\r\n\r\n")), 404);
+  const std::string log = testing::internal::GetCapturedStderr();
+  const std::size_t at = log.find("trusted proxy 127.0.0.1 without an X-Forwarded-For line");
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("X-Forwarded-For", at + 60), std::string::npos) << log;
+}
+
 TEST_F(ServerHostileTest, CompressedBodiesAreRefusedUnread) {
   Start();
   // 256 MiB of zeros in a quarter of a megabyte.
