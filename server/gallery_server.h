@@ -114,7 +114,7 @@ class GalleryServer {
   Reply Rate(const Request& request);
   Reply File(const Request& request);
   // host[:port] for the files' addresses in a page answer.
-  std::string FilesHost(MHD_Connection* connection) const;
+  std::string FilesHost(MHD_Connection* connection, const Request& request) const;
   // The address the limits count the request under.
   std::string ClientKey(MHD_Connection* connection) const;
 
