@@ -525,12 +525,15 @@ TEST_F(ServerHostileTest, PlainHeadsInEveryAllowedShapeCount) {
       vote + "\r\nHost: g\r\nCookie: a=1; b=\"2\"; c\r\n\r\n",
       std::string("GET http://g") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.1\r\nHost: g\r\n\r\n",
       std::string("GET HTTP://g:8080") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.0\r\n\r\n",
-      // What the engine's reading leaves the same bytes as a CR LF's, or as
-      // an empty line before the request, which the front end refuses: a
-      // NUL for the CR of a CR LF, a line before the request that starts
+      // What the engine's reading leaves the same bytes as a plain head, or
+      // as an empty line before the request, which the front end refuses: a
+      // NUL for the CR of a CR LF; a head's last four bytes of NUL, CR and
+      // LF read as two line ends; a line before the request that starts
       // with a NUL.
       vote + "\r\nHost: g" + nul + "\n\r\n",
       vote + "\r\nHost: g\r\n" + nul + "\n",
+      vote + "\r\nHost: g\n" + nul + "\r\n",
+      vote + "\r\nHost: g" + nul + nul + "\n\n",
       nul + "x\r\n" + vote + "\r\nHost: g\r\n\r\n",
   };
   int n = 0;
