@@ -265,10 +265,12 @@ struct Head {
   bool plain = true;
   // The engine turns a LF to one NUL and a CR LF to two, in place. Every
   // line ends as the request line does, whose version (exactly 8 bytes)
-  // can't hide a NUL before its end: so a NUL before a LF, or a line that
-  // is a NUL alone, shows as one NUL too many in a head of bare LFs, and
-  // one before a CR LF in any head. Only a NUL standing for the CR of a
-  // CR LF is the same bytes as that CR once the engine has read the line.
+  // can't hide a NUL before its end, and the head with twice that: so a
+  // NUL at a line's end, or a line that is a NUL alone, is a NUL too many
+  // in a head of bare LFs, and so is one before a CR LF. What stays the
+  // same bytes once read, a NUL for the CR of a CR LF or the head's last
+  // four bytes of NUL, CR and LF read as two line ends, the front end
+  // must refuse.
   std::size_t lineEnd = 0;    // NULs a line's end left; 0 before the first
   const char* end = nullptr;  // of the last line's text
 };
