@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 convert=/usr/bin/convert  # ImageMagick's, whatever PATH says
 out=corpus
 rm -rf "$out"
-mkdir -p "$out"/{picture_decode,upload_check,upload_form,garden_file,gallery_page,options}
+mkdir -p "$out"/{picture_decode,upload_check,upload_form,garden_file,gallery_page,options,server_head}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -63,6 +63,55 @@ upload() {  # jpeg
   printf '%s--\r\n' "$delimiter"
 }
 for f in rgb grey cmyk; do upload "$tmp/$f.jpg" >"$out/upload_form/$f"; done
+
+# Request heads: the game's own requests (its GETs as libcurl sends them,
+# its hand-built upload), then NUL and line-end forms, each with a vote
+# behind it on the same connection.
+path=/community/floravia
+get() {  # target
+  printf 'GET %s HTTP/1.0\r\nHost: gallery.example.org\r\n\r\n' "$1"
+}
+get "$path/gallery_download.php?page=1&sort=date&rated=1&csum=0" >"$out/server_head/game_list"
+get "$path/gallery_popularity.php?id=12" >"$out/server_head/game_ping"
+get "$path/gallery_rate.php?id=12&vote=4" >"$out/server_head/game_vote"
+get "$path/gardens/12.jpg" >"$out/server_head/game_thumbnail"
+get "$path/gardens/12.sav" >"$out/server_head/game_garden"
+# The upload's Content-length counts from the header's blank line to the
+# closing delimiter without its "--"; two empty lines follow the body.
+upload "$tmp/rgb.jpg" | tail -n +2 >"$tmp/form"
+delimiter=------------Q3wErTzUiOp0aSdFgHjK12
+{
+  printf 'POST %s/gallery_upload.php HTTP/1.1\r\n' "$path"
+  printf 'User-Agent: Floravia\r\nHost: gallery.example.org\r\n'
+  printf 'Accept: text/html, image/png, image/jpeg, image/gif, image/x-xbitmap, */*\r\n'
+  printf 'Accept-Language: de, en\r\n'
+  printf 'Accept-Charset: windows-1252;q=1.0, utf-8;q=1.0, utf-16;q=1.0, iso-8859-1;q=0.6, *;q=0.1\r\n'
+  printf 'Accept-Encoding: deflate, gzip, x-gzip, identity, *;q=0\r\n'
+  printf 'Referer: http://www.floravia.example/\r\nConnection: Keep-Alive, TE\r\n'
+  printf 'TE: deflate, gzip, chunked, identity, trailers\r\n'
+  printf 'Content-length: %d\r\n' "$(wc -c <"$tmp/form")"
+  printf 'Content-Type: multipart/form-data; boundary=%s\r\n\r\n' "${delimiter:2}"
+  cat "$tmp/form"
+  printf '\r\n\r\n'
+} >"$out/server_head/game_upload"
+list="GET $path/gallery_download.php?page=1&sort=date&rated=1&csum=0 HTTP/1.1"
+vote="GET $path/gallery_rate.php?id=12&vote=5 HTTP/1.1\r\nHost: g\r\n\r\n"
+head() {  # name bytes (printf format, no arguments)
+  printf "$2$vote" >"$out/server_head/$1"
+}
+head crlf "$list\r\nHost: g\r\n\r\n"
+head lf "$list\nHost: g\nX-Note: v\n\n"
+head nul_line_crlf "$list\r\nHost: g\r\n\\0\n"
+head nul_line_lf "$list\nHost: g\n\\0\n"
+head nul_before_lf_crlf "$list\r\nX-A: a\\0\nHost: g\r\n\r\n"
+head nul_before_lf_lf "$list\nX-A: a\\0\nHost: g\n\n"
+head nul_host "$list\r\nHost: evil.example\\0\n\r\n"
+head nul_before_crlf "$list\r\nX-A: a\\0\r\nHost: g\r\n\r\n"
+head nul_in_value "$list\r\nHost: g\r\nContent-Length: 0\\0 5\r\n\r\n"
+head nul_led_line_first "\\0junk\r\n$list\r\nHost: g\r\n\r\n"
+head mixed "$list\r\nHost: g\nX-Note: v\r\n\r\n"
+head cookies "$list\r\nHost: g\r\nCookie: a=1; b=2; c\r\n\r\n"
+head absolute "GET http://g$path/gallery_download.php?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n"
 
 # Gallery pages: the count line, then entry lines.
 entry() {  # id name

@@ -37,11 +37,15 @@ struct GalleryServer::Reply {
   // Written to the socket here rather than by the engine, which has no
   // room left in the connection's memory to make it.
   bool byHand = false;
+  const char* allow = nullptr;  // the methods a 405 names
 };
 
 struct GalleryServer::Request {
   std::string target;  // as the request line has it: nothing decoded
-  std::string path;    // the target up to its "?"
+  std::string path;    // the target up to its "?", without a scheme and host before it
+  // A target of the absolute form, http://authority/path.
+  bool absolute = false;
+  std::string authority;
   // Where the target began in the engine's read buffer.
   const char* targetAt = nullptr;
   bool admitted = false;
@@ -198,16 +202,47 @@ enum MHD_Result LastForwarded(void* last, enum MHD_ValueKind, const char* key, c
   return MHD_YES;
 }
 
-void* OnUri(void*, const char* uri, MHD_Connection*) {
+// What the engine takes apart as the request's cookies: an empty Cookie
+// line put in before the client's lines, so that its lookup finds this one
+// first. The game sends no cookies and the server reads none, and taking
+// hundreds of them apart ran the connection's memory out before the server
+// saw the request, and the engine's own 431 then often went unsent.
+constexpr char kCookieName[] = "Cookie";
+constexpr char kNoCookies[] = "";
+
+// http://host[:port] before the path: the target a client sends a proxy,
+// which HTTP/1.1 servers take too.
+bool SplitAbsolute(const std::string& target, std::string& authority, std::string& path) {
+  std::size_t from = 0;
+  for (const char* scheme : {"http://", "https://"}) {
+    const std::size_t n = std::strlen(scheme);
+    if (target.size() >= n && strncasecmp(target.c_str(), scheme, n) == 0) from = n;
+  }
+  if (from == 0) return false;
+  const std::size_t end = target.find_first_of("/?", from);
+  authority = target.substr(from, end - from);
+  path = end == std::string::npos || target[end] == '?' ? "/" : target.substr(end);
+  path = path.substr(0, path.find('?'));
+  return true;
+}
+
+GalleryServer::Request* NewRequest(const char* uri) {
   auto* request = new GalleryServer::Request;
   request->target = uri ? uri : "";
   request->targetAt = uri;
-  request->path = request->target.substr(0, request->target.find('?'));
+  request->absolute = SplitAbsolute(request->target, request->authority, request->path);
+  if (!request->absolute) request->path = request->target.substr(0, request->target.find('?'));
+  return request;
+}
+
+void* OnUri(void*, const char* uri, MHD_Connection* connection) {
+  auto* request = NewRequest(uri);
   // The query is read from the target, so the engine's reading of it, next
   // and in place, is cut to nothing: it would keep a record of each
   // argument in the connection's memory, and when they don't fit it leaves
   // the connection without an answer until the silence limit.
   if (const char* mark = uri ? std::strchr(uri, '?') : nullptr) const_cast<char*>(mark)[1] = '\0';
+  MHD_set_connection_value(connection, MHD_HEADER_KIND, kCookieName, kNoCookies);
   return request;
 }
 
@@ -224,11 +259,20 @@ struct Head {
   int lengths = 0;  // Content-Length lines
   // Every line in its place: a token, the NUL that was its colon, blanks,
   // the value (no control character but a tab), the line's end turned to
-  // one or two NULs, the next line. The engine joins a folded line onto
-  // the name and moves it elsewhere, and cuts a value at a NUL: a line out
-  // of its place is one of those.
+  // NULs, the next line. The engine joins a folded line onto the name and
+  // moves it elsewhere, and cuts a value at a NUL: a line out of its place
+  // is one of those.
   bool plain = true;
-  const char* end = nullptr;  // of the last value
+  // The engine turns a LF to one NUL and a CR LF to two, in place. Every
+  // line ends as the request line does, whose version (exactly 8 bytes)
+  // can't hide a NUL before its end, and the head with twice that: so a
+  // NUL at a line's end, or a line that is a NUL alone, is a NUL too many
+  // in a head of bare LFs, and so is one before a CR LF. What stays the
+  // same bytes once read, a NUL for the CR of a CR LF or the head's last
+  // four bytes of NUL, CR and LF read as two line ends, the front end
+  // must refuse.
+  std::size_t lineEnd = 0;    // NULs a line's end left; 0 before the first
+  const char* end = nullptr;  // of the last line's text
 };
 
 bool IsToken(const char* text, std::size_t size) {
@@ -244,49 +288,63 @@ bool IsToken(const char* text, std::size_t size) {
 
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; }
 
-// Only NULs from..to, and from 1 to most of them.
-bool NulsBetween(const char* from, const char* to, std::size_t most) {
+// How many NULs lie from..to, when nothing else does and there are 1 to
+// most of them; else 0.
+std::size_t NulsBetween(const char* from, const char* to, std::size_t most) {
   const auto a = reinterpret_cast<std::uintptr_t>(from);
   const auto b = reinterpret_cast<std::uintptr_t>(to);
-  if (b <= a || b - a > most) return false;
-  return std::all_of(from, to, [](char c) { return c == '\0'; });
+  if (b <= a || b - a > most) return 0;
+  return std::all_of(from, to, [](char c) { return c == '\0'; }) ? b - a : 0;
+}
+
+// A line's end, from the end of its text to where the next begins: the
+// same as every line's before.
+void LineEnd(Head& head, const char* next) {
+  const std::size_t nuls = NulsBetween(head.end, next, 2);
+  head.plain = head.plain && nuls != 0 && (head.lineEnd == 0 || nuls == head.lineEnd);
+  head.lineEnd = nuls;
 }
 
 bool IsName(const char* key, std::size_t size, const char* name) {
   return size == std::strlen(name) && strncasecmp(key, name, size) == 0;
 }
 
-MHD_Result AddLine(void* to, MHD_ValueKind kind, const char* key, std::size_t keySize,
-                   const char* value, std::size_t valueSize) {
+MHD_Result AddLine(void* to, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+                   std::size_t valueSize) {
   Head& head = *static_cast<Head*>(to);
+  // The server's own Cookie line, with the one cookie the engine makes of
+  // it, takes its records from the answer's room.
+  if (key == kCookieName) return MHD_YES;
   head.bytes += kRecordBytes;
-  if (kind != MHD_HEADER_KIND || !value) return MHD_YES;
+  if (!value) return MHD_YES;
   if (IsName(key, keySize, "Host")) ++head.hosts;
   if (IsName(key, keySize, "Content-Length")) ++head.lengths;
-  // The engine parses its own copy of the cookies.
-  if (IsName(key, keySize, "Cookie")) head.bytes += valueSize + 1;
   const char* colon = key + keySize;
-  bool plain = IsToken(key, keySize) && std::none_of(value, value + valueSize, IsControl) &&
-               reinterpret_cast<std::uintptr_t>(value) > reinterpret_cast<std::uintptr_t>(colon) &&
-               *colon == '\0' &&
-               std::all_of(colon + 1, value, [](char c) { return c == ' ' || c == '\t'; });
-  if (head.end) plain = plain && NulsBetween(head.end, key, 2);
-  head.plain = head.plain && plain;
+  head.plain =
+      head.plain && IsToken(key, keySize) && std::none_of(value, value + valueSize, IsControl) &&
+      reinterpret_cast<std::uintptr_t>(value) > reinterpret_cast<std::uintptr_t>(colon) &&
+      *colon == '\0' && std::all_of(colon + 1, value, [](char c) { return c == ' ' || c == '\t'; });
+  LineEnd(head, key);
   head.end = value + valueSize;
   return MHD_YES;
 }
 
-Head ReadHead(MHD_Connection* connection, const char* method) {
+// version: where the engine's reading left the request line's version.
+Head ReadHead(MHD_Connection* connection, const char* method, const char* version) {
   Head head;
-  MHD_get_connection_values_n(
-      connection, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_COOKIE_KIND), &AddLine, &head);
+  head.end = version + std::strlen(version);
+  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &AddLine, &head);
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-  if (info) {
-    head.bytes += info->header_size;
-    // The last line's end and the empty line.
-    if (head.end) head.plain = head.plain && NulsBetween(head.end, method + info->header_size, 4);
+  if (!info) {
+    head.plain = false;
+    return head;
   }
+  head.bytes += info->header_size;
+  // The last line's end and the empty line's, alike.
+  const std::size_t nuls = NulsBetween(head.end, method + info->header_size, 4);
+  head.plain =
+      head.plain && nuls % 2 == 0 && (head.lineEnd == 0 ? nuls != 0 : nuls == 2 * head.lineEnd);
   return head;
 }
 
@@ -347,7 +405,7 @@ struct Engine {
                               const char* method, const char* version, const char* uploadData,
                               std::size_t* uploadSize, void** state) {
     auto*& request = reinterpret_cast<GalleryServer::Request*&>(*state);
-    if (!request) request = static_cast<GalleryServer::Request*>(OnUri(nullptr, "", connection));
+    if (!request) request = NewRequest("");
     return static_cast<GalleryServer*>(self)->Handle(connection, method, version, uploadData,
                                                      uploadSize, request) == MHD_YES
                ? MHD_YES
@@ -522,7 +580,9 @@ bool GalleryServer::Serve() {
     }
   };
   // Take() holds the connection limit over all loops together; each
-  // engine's own is the whole, never reached.
+  // engine's own is the whole, never reached. Not strict: its strictness
+  // closed a request line with a blank in its target unanswered, and its
+  // want of a Host line the server names itself (400 either way).
   bool started = true;
   for (unsigned i = 0; started && i < LoopCount(l.threads); ++i) {
     auto loop = std::make_unique<Loop>();
@@ -531,7 +591,7 @@ bool GalleryServer::Serve() {
         this, MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(l.connections),
         MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_CONNECTION_TIMEOUT,
         static_cast<unsigned>(l.silenceSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_URI_LOG_CALLBACK, &OnUri,
+        l.connectionMemory, MHD_OPTION_STRICT_FOR_CLIENT, 0, MHD_OPTION_URI_LOG_CALLBACK, &OnUri,
         nullptr, MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_UNESCAPE_CALLBACK,
         &KeepEscapes, nullptr, MHD_OPTION_END);
     const MHD_DaemonInfo* engine =
@@ -777,6 +837,7 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
       MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", reply.type);
+  if (reply.allow) MHD_add_response_header(response, "Allow", reply.allow);
   // After a refusal what the client sends next need not start a request.
   if (reply.status >= 400) MHD_add_response_header(response, "Connection", "close");
   const int queued = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
@@ -787,7 +848,7 @@ int GalleryServer::Handle(MHD_Connection* connection, const char* method, const 
 bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const char* version,
                           Request& request, Reply& reply) {
   request.client = ClientKey(connection);
-  const Head head = ReadHead(connection, method);
+  const Head head = ReadHead(connection, method, version);
   const char* length = Header(connection, "Content-Length");
   const char* transfer = Header(connection, "Transfer-Encoding");
   const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
@@ -799,11 +860,15 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const 
     reply.byHand = true;
   } else if (!head.plain || !WholeLine(request, method, version) ||
              std::any_of(request.target.begin(), request.target.end(),
-                         [](char c) { return IsControl(c) || c == '\t'; })) {
+                         [](char c) { return IsControl(c) || c == '\t' || c == ' '; })) {
     // What a proxy in front may read otherwise: a vote hidden in the body.
     reply = Text(400, "a line out of the protocol");
   } else if (head.hosts > 1) {
     reply = Text(400, "Host twice");
+  } else if (head.hosts == 0 && std::strcmp(version, "HTTP/1.0") != 0) {
+    reply = Text(400, "no Host line");
+  } else if (request.absolute && !IsHostAndPort(request.authority)) {
+    reply = Text(400, "the target's host is no host name");
   } else if (Header(connection, "Content-Encoding")) {
     // The game never compresses: nothing is inflated, whatever the method.
     reply = Text(415, "a request body is never compressed");
@@ -815,6 +880,7 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const 
   } else if (request.path != kUploadPath) {
     if (!get) {
       reply = Text(405, "only GET here");
+      reply.allow = "GET, HEAD";
     } else if (transfer || (length && std::strcmp(length, "0") != 0)) {
       reply = Text(400, "a GET has no body");
     } else {
@@ -822,6 +888,7 @@ bool GalleryServer::Admit(MHD_Connection* connection, const char* method, const 
     }
   } else if (std::strcmp(method, "POST") != 0) {
     reply = Text(405, "an upload is a POST");
+    reply.allow = "POST";
   } else if (!length) {
     reply = Text(411, "an upload needs its Content-length");
   } else {
@@ -922,7 +989,7 @@ GalleryServer::Reply GalleryServer::List(MHD_Connection* connection, const Reque
 
   const auto listed = store_.List(page);
   if (!listed) return Text(500, "the gallery could not be read");
-  const std::string host = FilesHost(connection);
+  const std::string host = FilesHost(connection, request);
   std::string body = std::to_string(listed->pages) + "\n";
   for (const GardenEntry& e : listed->entries) {
     body += host + kFilesPath + std::to_string(e.id) + "&" + e.name + "&" + DateText(e.uploaded) +
@@ -961,8 +1028,10 @@ GalleryServer::Reply GalleryServer::File(const Request& request) {
   return {200, *bytes, thumb ? "image/jpeg" : "application/octet-stream"};
 }
 
-std::string GalleryServer::FilesHost(MHD_Connection* connection) const {
+std::string GalleryServer::FilesHost(MHD_Connection* connection, const Request& request) const {
   if (!config_.publicHost.empty()) return config_.publicHost;
+  // An absolute target's host stands for the Host line, as HTTP has it.
+  if (request.absolute) return request.authority;
   const char* host = Header(connection, "Host");
   if (host && IsHostAndPort(host)) return host;
   // No usable Host line: the address the request came in on.
@@ -984,6 +1053,21 @@ std::string GalleryServer::ClientKey(MHD_Connection* connection) const {
     std::string forwarded;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &LastForwarded, &forwarded);
     if (const auto key = AddressKey(forwarded)) return *key;
+    // A proxy set up without the line makes all its clients one address,
+    // whose limits they then share. Said once a minute at most, with how
+    // often, to leave the log room for the rest.
+    const long seen = ++unforwarded_;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+    std::int64_t said = unforwardedSaid_.load();
+    if (now - said >= 60 && unforwardedSaid_.compare_exchange_strong(said, now)) {
+      unforwarded_ -= seen;
+      log_.Line(
+          "gallery: %ld request(s) from the trusted proxy %s %s: counted under its own address",
+          seen, proxyKey_.c_str(),
+          Header(connection, "X-Forwarded-For") ? "with no address last in X-Forwarded-For"
+                                                : "without an X-Forwarded-For line");
+    }
   }
   return AddressKey(peer);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -113,7 +114,7 @@ class GalleryServer {
   Reply Rate(const Request& request);
   Reply File(const Request& request);
   // host[:port] for the files' addresses in a page answer.
-  std::string FilesHost(MHD_Connection* connection) const;
+  std::string FilesHost(MHD_Connection* connection, const Request& request) const;
   // The address the limits count the request under.
   std::string ClientKey(MHD_Connection* connection) const;
 
@@ -125,6 +126,10 @@ class GalleryServer {
   PerAddressAllowance votes_;
   PerAddressConnections connectionsFrom_;
   LogAllowance& log_;
+  // Requests from the trusted proxy without a client's address, since the
+  // log last said so, and when it did (steady seconds).
+  mutable std::atomic<long> unforwarded_{0};
+  mutable std::atomic<std::int64_t> unforwardedSaid_{-60};
   std::atomic<std::size_t> bodiesHeld_{0};
   int listenFd_ = -1;
   std::vector<std::unique_ptr<Loop>> loops_;

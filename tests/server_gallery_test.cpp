@@ -145,6 +145,30 @@ TEST_F(ServerGalleryTest, VotesMakeTheMeanAndOnlyOneToFiveCounts) {
   EXPECT_EQ(Page(1, "date", "0"), "0\n");  // rated now
 }
 
+// A 405 names the methods the path takes.
+TEST_F(ServerGalleryTest, AWrongMethodHearsTheAllowedOnes) {
+  Start();
+  const std::string list = std::string(gallery::kListPath) + "?page=1&sort=date&rated=1&csum=0";
+  struct Case {
+    std::string line;
+    const char* allow;
+  };
+  const Case cases[] = {
+      {"POST " + list, "GET, HEAD"},
+      {std::string("PUT ") + gallery::kFilesPath + "1.jpg", "GET, HEAD"},
+      {std::string("DELETE ") + gallery::kRatePath + "?id=1&vote=5", "GET, HEAD"},
+      {std::string("GET ") + gallery::kUploadPath, "POST"},
+      {std::string("PUT ") + gallery::kUploadPath, "POST"},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Exchange(Port(), c.line + " HTTP/1.1\r\nHost: g\r\n\r\n");
+    EXPECT_EQ(StatusOf(answer), 405) << c.line;
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    EXPECT_NE(head.find(std::string("\r\nAllow: ") + c.allow + "\r\n"), std::string::npos)
+        << c.line << ": " << head;
+  }
+}
+
 TEST_F(ServerGalleryTest, RequestsTheGameNeverSendsAreRefused) {
   Start();
   AddGarden("Apple");
@@ -165,21 +189,27 @@ TEST_F(ServerGalleryTest, FileBaseHost) {
     std::string publicHost;
     std::string hostLines;  // what the request carries
     std::string expected;   // "*" for 127.0.0.1 and the server's port
+    std::string absolute;   // the scheme and host before the target's path
   };
   const Case cases[] = {
-      {"Host line", "", "Host: gallery.test:8080\r\n", "gallery.test:8080"},
-      {"Host line without port", "", "Host: gallery.test\r\n", "gallery.test"},
-      {"public host wins", "pics.example.org:81", "Host: gallery.test\r\n", "pics.example.org:81"},
-      {"no Host line", "", "", "*"},
-      {"Host line with a path", "", "Host: evil.test/x?\r\n", "*"},
-      {"Host line with an &", "", "Host: a&b\r\n", "*"},
+      {"Host line", "", "Host: gallery.test:8080\r\n", "gallery.test:8080", ""},
+      {"Host line without port", "", "Host: gallery.test\r\n", "gallery.test", ""},
+      {"public host wins", "pics.example.org:81", "Host: gallery.test\r\n", "pics.example.org:81",
+       ""},
+      {"no Host line", "", "", "*", ""},
+      {"Host line with a path", "", "Host: evil.test/x?\r\n", "*", ""},
+      {"Host line with an &", "", "Host: a&b\r\n", "*", ""},
+      {"an absolute target's host wins over the Host line", "", "Host: gallery.test\r\n",
+       "pics.test:81", "http://pics.test:81"},
+      {"public host wins over an absolute target", "pics.example.org", "", "pics.example.org",
+       "http://pics.test"},
   };
   for (const Case& c : cases) {
     config.publicHost = c.publicHost;
     Start();
     AddGarden("Apple");
     const std::string answer = Exchange(
-        Port(), std::string("GET ") + gallery::kListPath +
+        Port(), "GET " + c.absolute + gallery::kListPath +
                     "?page=1&sort=date&rated=1&csum=0 HTTP/1.0\r\n" + c.hostLines + "\r\n");
     const std::string body = answer.substr(answer.find("\r\n\r\n") + 4);
     const std::string host = c.expected == "*" ? Host() : c.expected;

@@ -331,6 +331,29 @@ TEST_F(ServerHostileTest, OneAddressCantFloodUploadsOrCounts) {
   EXPECT_EQ(pings, (std::vector<std::int64_t>{0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
 }
 
+// Behind a proxy that sends no X-Forwarded-For (one set up with X-Real-IP
+// only, say) every client counts as the proxy: the log says so, naming the
+// line, and not once for every request.
+TEST_F(ServerHostileTest, AProxyWithoutForwardedForIsNamedInTheLog) {
+  config.trustedProxy = "127.0.0.1";
+  Start();
+  // The process's log allows a line a second: earlier tests in this
+  // process may have used up the rest.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const std::string ping =
+      std::string("GET ") + gallery::kPingPath + "?id=1 HTTP/1.1\r\nHost: g\r\n";
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) {
+    const std::string realIp = "X-Real-IP: 198.51.100." + std::to_string(i) + "\r\n";
+    EXPECT_EQ(StatusOf(Exchange(Port(), ping + realIp + "\r\n")), 404) << i;
+  }
+  EXPECT_EQ(StatusOf(Exchange(Port(), ping + "X-Forwarded-For: 198.51.100.9\r\n\r\n")), 404);
+  const std::string log = testing::internal::GetCapturedStderr();
+  const std::size_t at = log.find("trusted proxy 127.0.0.1 without an X-Forwarded-For line");
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("X-Forwarded-For", at + 60), std::string::npos) << log;
+}
+
 TEST_F(ServerHostileTest, CompressedBodiesAreRefusedUnread) {
   Start();
   // 256 MiB of zeros in a quarter of a megabyte.
@@ -383,6 +406,8 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
       std::string("GET ") + gallery::kRatePath + "?id=1&vote=5 HTTP/1.1\r\nHost: g\r\n\r\n";
   const std::string list = std::string("GET ") + gallery::kListPath +
                            "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n";
+  const std::string listLf = std::string("GET ") + gallery::kListPath +
+                             "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\nHost: g\n";
   struct Case {
     const char* what;
     std::string bytes;
@@ -442,6 +467,30 @@ TEST_F(ServerHostileTest, OneRequestIsOneAnswer) {
       {"a NUL inside the query", std::string("GET ") + gallery::kListPath +
                                      "?page=1&sort=date&rated=1&csum=0" + nul +
                                      "&csum=1 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"two blanks before the version", "GET /x  HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"a blank inside the target", "GET /x /y HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      {"an HTTP/1.1 request without Host", std::string("GET ") + gallery::kListPath +
+                                               "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\n\r\n" +
+                                               vote},
+      {"an absolute target without a host",
+       std::string("GET http://") + gallery::kListPath +
+           "?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n" + vote},
+      // A NUL at a line's end, or a line that is one, where the engine's
+      // reading leaves it apart from the line's end.
+      {"a NUL alone ending a head of bare LFs", listLf + nul + "\n" + vote},
+      {"a NUL before a bare LF in a head of bare LFs", listLf + "X-A: a" + nul + "\n\n" + vote},
+      {"a NUL alone on a line ending in CR LF", list + nul + "\r\n" + vote},
+      {"a NUL before a CR LF", list + "X-A: a" + nul + "\r\n\r\n" + vote},
+      {"two NULs before a LF", list + "X-A: a" + nul + nul + "\n\r\n" + vote},
+      {"a NUL line ending a head without header lines",
+       std::string("GET ") + gallery::kListPath + "?page=1&sort=date&rated=1&csum=0 HTTP/1.0\r\n" +
+           nul + "\r\n" + vote},
+      // Line ends unlike the request line's: where a NUL before a LF would
+      // hide among them.
+      {"a bare LF among CR LFs", list + "X-A: a\n\r\n" + vote},
+      {"a bare LF ending a head of CR LFs", list + "\n" + vote},
+      {"a CR LF among bare LFs", listLf + "X-A: a\r\n\n" + vote},
+      {"a CR LF ending a head of bare LFs", listLf + "\r\n" + vote},
   };
   for (const Case& c : cases) {
     const int fd = Connect(Port());
@@ -463,6 +512,7 @@ TEST_F(ServerHostileTest, PlainHeadsInEveryAllowedShapeCount) {
   Start();
   AddGardenDirectly();
   const std::string vote = std::string("GET ") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.1";
+  const std::string nul(1, '\0');
   const std::string cases[] = {
       vote + "\r\nHost: g\r\n\r\n",
       std::string("GET ") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.0\r\n\r\n",
@@ -472,6 +522,19 @@ TEST_F(ServerHostileTest, PlainHeadsInEveryAllowedShapeCount) {
       vote + "\r\nX-Forwarded-For: 10.0.0.1\r\nX-Forwarded-For: 10.0.0.2\r\nHost: g\r\n\r\n",
       std::string("GET ") + gallery::kRatePath + "?id=1&vote=4&x=" + std::string(12000, 'x') +
           " HTTP/1.0\r\n\r\n",
+      vote + "\r\nHost: g\r\nCookie: a=1; b=\"2\"; c\r\n\r\n",
+      std::string("GET http://g") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.1\r\nHost: g\r\n\r\n",
+      std::string("GET HTTP://g:8080") + gallery::kRatePath + "?id=1&vote=4 HTTP/1.0\r\n\r\n",
+      // What the engine's reading leaves the same bytes as a plain head, or
+      // as an empty line before the request, which the front end refuses: a
+      // NUL for the CR of a CR LF; a head's last four bytes of NUL, CR and
+      // LF read as two line ends; a line before the request that starts
+      // with a NUL.
+      vote + "\r\nHost: g" + nul + "\n\r\n",
+      vote + "\r\nHost: g\r\n" + nul + "\n",
+      vote + "\r\nHost: g\n" + nul + "\r\n",
+      vote + "\r\nHost: g" + nul + nul + "\n\n",
+      nul + "x\r\n" + vote + "\r\nHost: g\r\n\r\n",
   };
   int n = 0;
   for (const std::string& request : cases) {
@@ -536,6 +599,16 @@ TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
     for (int i = 0; i < n; ++i) text += piece(i);
     return text;
   };
+  // count cookies of the same size in a Cookie line of about n bytes.
+  auto cookies = [&](int count, int n) {
+    const int each = std::max(1, (n - (count - 1) * 2) / count);
+    std::string line = "Cookie: ";
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "c" + std::to_string(i) + "=";
+      line += (i ? "; " : "") + name + std::string(std::max<int>(0, each - name.size()), 'v');
+    }
+    return head(list, line + "\r\n");
+  };
   struct Shape {
     const char* what;
     int from, to, step;
@@ -560,6 +633,12 @@ TEST_F(ServerHostileTest, EveryHeadNearTheLimitIsAnswered) {
        }},
       {"one long header line", 15000, 16600, 8,
        [&](int n) { return head(list, "X-Big: " + std::string(n, 'b') + "\r\n"); }},
+      {"20 cookies", 6000, 16600, 40, [&](int n) { return cookies(20, n); }},
+      {"60 cookies", 6000, 16600, 40, [&](int n) { return cookies(60, n); }},
+      {"many tiny cookies", 100, 5600, 20,
+       [&](int n) {
+         return head(list, "Cookie: " + repeat(n, [](int) { return "a; "; }) + "\r\n");
+       }},
   };
   int refused = 0;
   for (const Shape& shape : shapes) {
