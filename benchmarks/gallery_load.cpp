@@ -534,8 +534,10 @@ void GalleryKilledMidLoad(benchmark::State& state) {
 }
 
 // A gallery of n gardens written straight into the database the server
-// made: rows only (a list opens no file), with pings and votes at random.
-bool FillGallery(const std::string& data, int port, int n) {
+// made, with pings and votes at random: rows only (a list opens no file),
+// or with files each garden's files, some 34 KB a garden (510 MB for
+// 15,000), and 300,000 voters' entries.
+bool FillGallery(const std::string& data, int port, int n, bool withFiles = false) {
   { ServerProcess maker(data, port); }
   sqlite3* db = nullptr;
   if (sqlite3_open((data + "/gallery.db").c_str(), &db) != SQLITE_OK) return false;
@@ -545,12 +547,30 @@ bool FillGallery(const std::string& data, int port, int n) {
                      "INSERT INTO gardens (name, author, owner, uploaded, file_key, pings, votes,"
                      " vote_sum, rating) VALUES (?, 'Ann', ?, 1700000000, ?, ?, ?, ?, ?)",
                      -1, &insert, nullptr);
-  std::mt19937 random(7);
+  std::mt19937 random(withFiles ? 11 : 7);
+  const std::string thumb = withFiles ? Thumbnail() : std::string();
+  std::string objects;
+  for (int i = 0; withFiles && objects.size() < 30000; ++i) {
+    objects += std::to_string(1000 + i % 9) + "?" + std::to_string(i % 800) + "?" +
+               std::to_string(200 + i % 300) + "\r\n";
+  }
   bool ok = insert != nullptr;
   for (int i = 0; i < n && ok; ++i) {
     const std::string name = "Garden " + std::to_string(i);
-    const std::string owner = std::string(kPlayerId).substr(0, 45) + std::to_string(i % 500);
-    const std::string key = std::to_string(1000000 + i);
+    std::string owner = kPlayerId;
+    std::string key = std::to_string(1000000 + i);
+    if (withFiles) {
+      char hex[33];
+      std::snprintf(hex, sizeof hex, "%08x%08x%08x%08x", static_cast<unsigned>(random()),
+                    static_cast<unsigned>(random()), static_cast<unsigned>(random()),
+                    static_cast<unsigned>(i));
+      key = hex;
+      ok = plat::WriteWholeFile(data + "/gardens/" + key + ".sav",
+                                name + "\r\ngfx/backgrounds/plaza\r\n0\r\n" + objects) &&
+           plat::WriteWholeFile(data + "/gardens/" + key + ".jpg", thumb);
+    } else {
+      owner = owner.substr(0, 45) + std::to_string(i % 500);
+    }
     const int votes = random() % 3 == 0 ? 0 : 1 + static_cast<int>(random() % 20);
     const int sum = votes * (1 + static_cast<int>(random() % 5));
     sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -560,10 +580,21 @@ bool FillGallery(const std::string& data, int port, int n) {
     sqlite3_bind_int(insert, 5, votes);
     sqlite3_bind_int(insert, 6, sum);
     sqlite3_bind_double(insert, 7, votes ? static_cast<double>(sum) / votes : 0.0);
-    ok = sqlite3_step(insert) == SQLITE_DONE;
+    ok = ok && sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
+  if (withFiles) {
+    sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO voters (garden, tag) VALUES (?, ?)", -1, &insert,
+                       nullptr);
+    for (int i = 0; i < 300000 && ok; ++i) {
+      sqlite3_bind_int(insert, 1, 1 + static_cast<int>(random() % n));
+      sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(random()) << 31 ^ random());
+      ok = sqlite3_step(insert) == SQLITE_DONE;
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+  }
   ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
@@ -685,63 +716,6 @@ void GalleryLogUnderCounts(benchmark::State& state) {
   }
 }
 
-// A gallery of n gardens with their files, some 34 KB a garden (510 MB for
-// 15,000), and 300,000 voters' entries, written straight into the folder
-// a server made.
-bool FillGalleryWithFiles(const std::string& data, int port, int n) {
-  { ServerProcess maker(data, port); }
-  sqlite3* db = nullptr;
-  if (sqlite3_open((data + "/gallery.db").c_str(), &db) != SQLITE_OK) return false;
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO gardens (name, author, owner, uploaded, file_key, pings, votes,"
-                     " vote_sum, rating) VALUES (?, 'Ann', ?, 1700000000, ?, ?, ?, ?, ?)",
-                     -1, &insert, nullptr);
-  std::mt19937 random(11);
-  const std::string thumb = Thumbnail();
-  std::string objects;
-  for (int i = 0; objects.size() < 30000; ++i) {
-    objects += std::to_string(1000 + i % 9) + "?" + std::to_string(i % 800) + "?" +
-               std::to_string(200 + i % 300) + "\r\n";
-  }
-  bool ok = insert != nullptr;
-  for (int i = 0; i < n && ok; ++i) {
-    const std::string name = "Garden " + std::to_string(i);
-    char key[33];
-    std::snprintf(key, sizeof key, "%08x%08x%08x%08x", static_cast<unsigned>(random()),
-                  static_cast<unsigned>(random()), static_cast<unsigned>(random()),
-                  static_cast<unsigned>(i));
-    ok = plat::WriteWholeFile(data + "/gardens/" + key + ".sav",
-                              name + "\r\ngfx/backgrounds/plaza\r\n0\r\n" + objects) &&
-         plat::WriteWholeFile(data + "/gardens/" + key + ".jpg", thumb);
-    const int votes = random() % 3 == 0 ? 0 : 1 + static_cast<int>(random() % 20);
-    const int sum = votes * (1 + static_cast<int>(random() % 5));
-    sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, kPlayerId, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, key, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert, 4, static_cast<int>(random() % 1000));
-    sqlite3_bind_int(insert, 5, votes);
-    sqlite3_bind_int(insert, 6, sum);
-    sqlite3_bind_double(insert, 7, votes ? static_cast<double>(sum) / votes : 0.0);
-    ok = ok && sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO voters (garden, tag) VALUES (?, ?)", -1, &insert,
-                     nullptr);
-  for (int i = 0; i < 300000 && ok; ++i) {
-    sqlite3_bind_int(insert, 1, 1 + static_cast<int>(random() % n));
-    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(random()) << 31 ^ random());
-    ok = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
-}
-
 // The server program's backup run to its end: its status and all it said.
 int RunBackup(const std::string& data, const std::string& dest, std::string& said) {
   FILE* pipe = ::popen(
@@ -811,7 +785,7 @@ void GalleryBackupUnderFlood(benchmark::State& state) {
     const std::string scratch = Scratch();
     const std::string data = scratch + "/gallery";
     const int port = FreePort();
-    if (!FillGalleryWithFiles(data, port, kBigGallery)) {
+    if (!FillGallery(data, port, kBigGallery, true)) {
       state.SkipWithError("the gallery could not be filled");
       break;
     }
