@@ -130,7 +130,11 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
 
   // Opened as the server's handles are, but only to read (query_only): it
   // shares their write-ahead log, and their writes go on while it reads.
-  // With no server on the folder, its close leaves the folder as it was.
+  // A log with something in it, with no server on the folder (one was
+  // killed), is not folded into gallery.db as the last handle's close
+  // would: that is the next server's to do. With an empty log or none, the
+  // close leaves the folder as it was.
+  const bool logHeld = FileSize(live + "-wal") > 0;
   Handle source;
   auto openSource = [&](const std::string& name, int flags) {
     source.Close();
@@ -139,6 +143,7 @@ bool SqliteStore::Backup(const std::string& dir, const std::string& dest, Backup
       return false;
     }
     sqlite3_busy_timeout(source.db, 10000);
+    if (logHeld) sqlite3_db_config(source.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return sqlite3_exec(source.db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) ==
                SQLITE_OK &&
            Query(source.db, "SELECT COUNT(*) FROM sqlite_master");

@@ -63,7 +63,8 @@ class SqliteStore : public GalleryStore {
   // server may be serving dir (its lock is not taken): the database as it
   // stood at one moment, then the files of every garden it holds. False,
   // with the reason in error, when the copy can't be made whole; what it
-  // made of dest is then taken away again. dir is only read.
+  // made of dest is then taken away again. What dir holds is only read
+  // (SQLite may make its log's index there).
   static bool Backup(const std::string& dir, const std::string& dest, BackupFigures& copied,
                      std::string& error);
 

@@ -362,15 +362,30 @@ TEST(ServerBackup, CopiesTheGardensWithTheirFilesAndNothingElse) {
 // What can't give a whole copy is refused with the reason, and leaves the
 // data folder and the destination as they were.
 TEST(ServerBackup, RefusesWhatItCannotCopyWhole) {
+  // Taken as a server that was killed leaves it: the gardens are in the
+  // database's log yet, which no backup may fold into the database.
   const std::string base = testsupport::MakeTempDir() + "gallery";
   std::string error;
+  std::string birchThumb;
   {
-    auto store = gallery::SqliteStore::Open(base, error);
+    const std::string live = testsupport::MakeTempDir() + "live";
+    auto store = gallery::SqliteStore::Open(live, error);
     ASSERT_TRUE(store) << error;
     ASSERT_EQ(store->Add({"Apple", "Ann", kPlayerId, GardenFile("Apple"), Thumbnail()}), 1);
     ASSERT_EQ(store->Add({"Birch", "Bob", kPlayerId, GardenFile("Birch"), Thumbnail()}), 2);
+    fs::create_directory(base);
+    for (const char* name : {"gallery.db", "gallery.db-wal", "gardens"}) {
+      fs::copy(live + "/" + name, base + "/" + name, fs::copy_options::recursive);
+    }
+    ASSERT_GT(fs::file_size(base + "/gallery.db-wal"), 0u);
+    birchThumb = "gardens/" + GardensIn(live + "/gallery.db")["Birch"].key + ".jpg";
   }
-  const std::string birchThumb = "gardens/" + GardensIn(base + "/gallery.db")["Birch"].key + ".jpg";
+  // The log's index is SQLite's to make again: all else stays as it was.
+  const auto data = [](const std::string& dir) {
+    auto files = Contents(dir);
+    files.erase("gallery.db-shm");
+    return files;
+  };
   struct Case {
     const char* what;
     // Changes the gallery's copy dir and the destination dest, or names others.
@@ -401,12 +416,14 @@ TEST(ServerBackup, RefusesWhatItCannotCopyWhole) {
        "", 1, "holds no gallery"},
       {"gallery.db is no database",
        [](std::string& dir, std::string&) {
+         plat::DeleteFile(dir + "/gallery.db-wal");
          plat::WriteWholeFile(dir + "/gallery.db", std::string(8192, 'x'));
        },
        "", 1, "not a database"},
       {"a database of something else",
        [](std::string& dir, std::string&) {
          plat::DeleteFile(dir + "/gallery.db");
+         plat::DeleteFile(dir + "/gallery.db-wal");
          Exec(dir + "/gallery.db", "CREATE TABLE notes (text)");
        },
        "", 1, "holds no gallery"},
@@ -423,14 +440,14 @@ TEST(ServerBackup, RefusesWhatItCannotCopyWhole) {
     std::string dest = scratch + "backup";
     fs::copy(base, dir, fs::copy_options::recursive);
     c.prepare(dir, dest);
-    const auto dirBefore = Contents(dir);
+    const auto dirBefore = data(dir);
     const auto destBefore = Contents(dest);
     const bool destThere = fs::exists(dest);
 
     const Ran run = Program("--data " + dir + " --backup " + dest + " " + c.more);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-    EXPECT_TRUE(Contents(dir) == dirBefore) << "the data folder changed";
+    EXPECT_TRUE(data(dir) == dirBefore) << "the data folder changed";
     EXPECT_EQ(fs::exists(dest), destThere);
     EXPECT_TRUE(Contents(dest) == destBefore) << "the destination changed";
   }
@@ -447,7 +464,11 @@ struct ServerBackupDiskTest : testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
     disk = testsupport::MakeTempDir() + "disk";
     ASSERT_TRUE(plat::CreateDirs(disk));
-    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0) {
+      // Root in a container may have no right to mount.
+      if (errno == EPERM) GTEST_SKIP() << "no right to mount a small disk";
+      FAIL() << std::strerror(errno);
+    }
   }
   void TearDown() override {
     if (!disk.empty()) ::umount2(disk.c_str(), MNT_DETACH);
