@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "common/base64.h"
 #include "common/globals.h"
@@ -124,6 +125,12 @@ int SendSave(const std::string& name, const std::string& author, const std::stri
   const std::string gardenPath = base + ".sav";
   if (plat::FileType(thumbPath) == plat::kFileNone) return 0;
   if (plat::FileType(gardenPath) == plat::kFileNone) return 0;
+  // A garden file longer than an upload may hold can't be sent, however
+  // long it is: no more of it is read than shows that, and the last
+  // upload's thumbnail is left as it was.
+  std::string gardenText =
+      plat::ReadFileStart(gardenPath, kGardenFileMaxBytes + 1).value_or(std::string());
+  if (gardenText.size() > kGardenFileMaxBytes) return 0;
 
   // Read as bytes first: a folder of that name reads as nothing.
   auto thumbFile = plat::ReadWholeFile(thumbPath);
@@ -141,12 +148,8 @@ int SendSave(const std::string& name, const std::string& author, const std::stri
   values.author = author;
   values.playerId = playerId;
   values.thumbText = base64_enc(thumbBytes, 1);
-  // A garden file longer than an upload may hold can't be sent, however
-  // long it is: no more of it is read than shows that.
-  values.gardenText =
-      plat::ReadFileStart(gardenPath, kGardenFileMaxBytes + 1).value_or(std::string());
+  values.gardenText = std::move(gardenText);
   if (thumbBytes.empty() || values.gardenText.empty()) return 0;
-  if (values.gardenText.size() > kGardenFileMaxBytes) return 0;
 
   auto requestLines = BuildRequestLines(script, host, values, DrawDelimiterLine());
   return WriteUploadRequest(host, port, requestLines, PlayerStopsWait);

@@ -397,6 +397,8 @@ TEST_F(UploadTest, AGardenFilePastWhatAnUploadMayHoldIsNotSent) {
     WriteSavedGarden("data/save3");
     const std::string sav = myDocsFolder + "/data/save3.sav";
     ASSERT_EQ(::truncate(sav.c_str(), c.size), 0);  // a hole: no disk taken
+    const std::string lastThumb = myDocsFolder + "/data/temp.jpg";
+    ASSERT_TRUE(plat::WriteWholeFile(lastThumb, "the last upload's"));
     FaultServer server(FaultServer::Status(200));
     int result = -1;
     const long grownKb = testsupport::PeakGrowthKb([&] {
@@ -408,6 +410,8 @@ TEST_F(UploadTest, AGardenFilePastWhatAnUploadMayHoldIsNotSent) {
     ASSERT_EQ(requests.size(), static_cast<std::size_t>(c.result));
     if (c.result == 1) {
       EXPECT_EQ(Parse(requests[0]).fields["save"].size(), kGardenFileMaxBytes);
+    } else {
+      EXPECT_EQ(plat::ReadWholeFile(lastThumb), "the last upload's");
     }
   }
 }
