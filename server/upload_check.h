@@ -14,7 +14,7 @@ struct UploadLimits {
   std::size_t maxText = 64;       // garden name and author, bytes
   std::size_t maxPlayerId = 128;  // the game makes 55 characters
   std::size_t maxSave = kGardenFileMaxBytes;
-  std::size_t maxThumbnail = 64 * 1024;  // JPEG bytes, after Base64
+  std::size_t maxThumbnail = kUploadThumbnailMaxBytes;  // JPEG bytes, after Base64
   std::size_t maxObjects = kGardenFileMaxObjects;
 };
 
