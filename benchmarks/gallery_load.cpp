@@ -535,7 +535,7 @@ void GalleryKilledMidLoad(benchmark::State& state) {
 
 // A gallery of n gardens written straight into the database the server
 // made, with pings and votes at random: rows only (a list opens no file),
-// or with files each garden's files, some 34 KB a garden (510 MB for
+// or withFiles the gardens' files too, some 34 KB a garden (510 MB for
 // 15,000), and 300,000 voters' entries.
 bool FillGallery(const std::string& data, int port, int n, bool withFiles = false) {
   { ServerProcess maker(data, port); }
@@ -785,7 +785,7 @@ void GalleryBackupUnderFlood(benchmark::State& state) {
     const std::string scratch = Scratch();
     const std::string data = scratch + "/gallery";
     const int port = FreePort();
-    if (!FillGallery(data, port, kBigGallery, true)) {
+    if (!FillGallery(data, port, kBigGallery, /*withFiles=*/true)) {
       state.SkipWithError("the gallery could not be filled");
       break;
     }

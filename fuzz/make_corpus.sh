@@ -96,22 +96,22 @@ delimiter=------------Q3wErTzUiOp0aSdFgHjK12
 } >"$out/server_head/game_upload"
 list="GET $path/gallery_download.php?page=1&sort=date&rated=1&csum=0 HTTP/1.1"
 vote="GET $path/gallery_rate.php?id=12&vote=5 HTTP/1.1\r\nHost: g\r\n\r\n"
-head() {  # name bytes (printf format, no arguments)
+seed_head() {  # name bytes (printf format, no arguments)
   printf "$2$vote" >"$out/server_head/$1"
 }
-head crlf "$list\r\nHost: g\r\n\r\n"
-head lf "$list\nHost: g\nX-Note: v\n\n"
-head nul_line_crlf "$list\r\nHost: g\r\n\\0\n"
-head nul_line_lf "$list\nHost: g\n\\0\n"
-head nul_before_lf_crlf "$list\r\nX-A: a\\0\nHost: g\r\n\r\n"
-head nul_before_lf_lf "$list\nX-A: a\\0\nHost: g\n\n"
-head nul_host "$list\r\nHost: evil.example\\0\n\r\n"
-head nul_before_crlf "$list\r\nX-A: a\\0\r\nHost: g\r\n\r\n"
-head nul_in_value "$list\r\nHost: g\r\nContent-Length: 0\\0 5\r\n\r\n"
-head nul_led_line_first "\\0junk\r\n$list\r\nHost: g\r\n\r\n"
-head mixed "$list\r\nHost: g\nX-Note: v\r\n\r\n"
-head cookies "$list\r\nHost: g\r\nCookie: a=1; b=2; c\r\n\r\n"
-head absolute "GET http://g$path/gallery_download.php?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n"
+seed_head crlf "$list\r\nHost: g\r\n\r\n"
+seed_head lf "$list\nHost: g\nX-Note: v\n\n"
+seed_head nul_line_crlf "$list\r\nHost: g\r\n\\0\n"
+seed_head nul_line_lf "$list\nHost: g\n\\0\n"
+seed_head nul_before_lf_crlf "$list\r\nX-A: a\\0\nHost: g\r\n\r\n"
+seed_head nul_before_lf_lf "$list\nX-A: a\\0\nHost: g\n\n"
+seed_head nul_host "$list\r\nHost: evil.example\\0\n\r\n"
+seed_head nul_before_crlf "$list\r\nX-A: a\\0\r\nHost: g\r\n\r\n"
+seed_head nul_in_value "$list\r\nHost: g\r\nContent-Length: 0\\0 5\r\n\r\n"
+seed_head nul_led_line_first "\\0junk\r\n$list\r\nHost: g\r\n\r\n"
+seed_head mixed "$list\r\nHost: g\nX-Note: v\r\n\r\n"
+seed_head cookies "$list\r\nHost: g\r\nCookie: a=1; b=2; c\r\n\r\n"
+seed_head absolute "GET http://g$path/gallery_download.php?page=1&sort=date&rated=1&csum=0 HTTP/1.1\r\nHost: g\r\n\r\n"
 
 # Gallery pages: the count line, then entry lines.
 entry() {  # id name
